@@ -1,0 +1,171 @@
+#include "platform/console.h"
+
+namespace velm {
+
+namespace {
+constexpr std::uint8_t kBell = 7, kBackspace = 8, kLineFeed = 10, kCarriageReturn = 13,
+                       kEscape = 27, kEnter = 13;
+constexpr std::size_t kLineBufferSize = 127;  // the most a typed line holds
+}  // namespace
+
+Console::Console(ScreenMemory& screen, Monitor& monitor) : screen_(screen), monitor_(monitor) {}
+
+void Console::GotoXY(int col, int row) {
+  const int abs_col = left_ + col - 1;
+  const int abs_row = top_ + row - 1;
+  if (col < 1 || row < 1 || abs_col > right_ || abs_row > bottom_) return;
+  cursor_col_ = abs_col;
+  cursor_row_ = abs_row;
+}
+
+void Console::Window(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows || left > right ||
+      top > bottom)
+    return;
+  left_ = left;
+  top_ = top;
+  right_ = right;
+  bottom_ = bottom;
+  cursor_col_ = left_;
+  cursor_row_ = top_;
+}
+
+void Console::TextColor(int n) {
+  const int c = n & 0xFF;
+  const int fore = c & 0x0F;
+  const int blink = c >= 16 ? 0x80 : 0;
+  attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | fore | blink);
+}
+
+void Console::TextBackground(int n) {
+  const int back = (n & 0xFF) % 8;
+  attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | (back << 4));
+}
+
+void Console::HighVideo() { attr_ = static_cast<std::uint8_t>(attr_ | 0x08); }
+
+void Console::ClrScr() {
+  for (int row = top_; row <= bottom_; ++row)
+    for (int col = left_; col <= right_; ++col) screen_.Put(col, row, {32, attr_});
+  cursor_col_ = left_;
+  cursor_row_ = top_;
+}
+
+void Console::ClrEol() {
+  for (int col = cursor_col_; col <= right_; ++col) screen_.Put(col, cursor_row_, {32, attr_});
+}
+
+void Console::ScrollWindowUp() {
+  for (int row = top_; row < bottom_; ++row)
+    for (int col = left_; col <= right_; ++col) screen_.Put(col, row, screen_.At(col, row + 1));
+  for (int col = left_; col <= right_; ++col) screen_.Put(col, bottom_, {32, attr_});
+}
+
+void Console::LineFeed() {
+  if (cursor_row_ < bottom_)
+    ++cursor_row_;
+  else
+    ScrollWindowUp();
+}
+
+void Console::WriteChar(std::uint8_t ch) {
+  switch (ch) {
+    case kBell:
+      monitor_.Bell();
+      return;
+    case kBackspace:
+      if (cursor_col_ > left_) --cursor_col_;
+      return;
+    case kCarriageReturn:
+      cursor_col_ = left_;
+      return;
+    case kLineFeed:
+      LineFeed();
+      return;
+    default:
+      screen_.Put(cursor_col_, cursor_row_, {ch, attr_});
+      if (++cursor_col_ > right_) {
+        cursor_col_ = left_;
+        LineFeed();
+      }
+  }
+}
+
+void Console::Write(std::string_view text) {
+  for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
+}
+
+void Console::Writeln(std::string_view text) {
+  Write(text);
+  WriteChar(kCarriageReturn);
+  WriteChar(kLineFeed);
+}
+
+std::string Console::Readln(std::size_t keep) {
+  std::string line;
+  for (;;) {
+    const std::uint8_t key = ReadKey();
+    if (key == 0) {
+      ReadKey();  // the scan code of a key without a character: no part of a line
+    } else if (key == kEnter) {
+      WriteChar(kCarriageReturn);
+      WriteChar(kLineFeed);
+      return line.substr(0, keep);
+    } else if (key == kBackspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        Write("\b \b");
+      }
+    } else if (key == kEscape) {
+      for (; !line.empty(); line.pop_back()) Write("\b \b");
+    } else if (key >= 32 && line.size() < kLineBufferSize) {
+      line.push_back(static_cast<char>(key));
+      WriteChar(key);
+    }
+  }
+}
+
+void Console::TakeMonitorKey(KeyEvent key) {
+  if (key.extended) pending_.push_back(0);
+  pending_.push_back(key.code);
+}
+
+std::uint8_t Console::ReadKey() {
+  if (pending_.empty()) {
+    Present();
+    TakeMonitorKey(monitor_.WaitKey());
+  }
+  const std::uint8_t key = pending_.front();
+  pending_.pop_front();
+  return key;
+}
+
+bool Console::KeyPressed() {
+  if (!pending_.empty()) return true;
+  Present();
+  if (auto key = monitor_.PollKey()) {
+    TakeMonitorKey(*key);
+    return true;
+  }
+  return false;
+}
+
+void Console::WaitForKeyPress() {
+  if (!pending_.empty()) return;
+  Present();
+  TakeMonitorKey(monitor_.WaitKey());
+}
+
+void Console::Delay(int ms) {
+  Present();
+  monitor_.Delay(ms);
+}
+
+void Console::Sound(int hz) { monitor_.Sound(hz); }
+void Console::NoSound() { monitor_.NoSound(); }
+
+void Console::Present() {
+  monitor_.Present(screen_, CursorView{cursor_col_, cursor_row_, cursor_block_});
+}
+
+}  // namespace velm

@@ -1,0 +1,88 @@
+#pragma once
+// The text console the editor writes through: the stand-in for the PC's CRT unit. It keeps a
+// window, a cursor and the current attribute over the screen memory, and takes keys, time
+// and sound from a monitor. Positions are 1-based and relative to the window.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/monitor.h"
+#include "platform/screen_memory.h"
+
+namespace velm {
+
+class Console {
+ public:
+  Console(ScreenMemory& screen, Monitor& monitor);
+
+  // Cursor and window. A GotoXY outside the window is ignored.
+  void GotoXY(int col, int row);
+  int WhereX() const { return cursor_col_ - left_ + 1; }
+  int WhereY() const { return cursor_row_ - top_ + 1; }
+  void Window(int left, int top, int right, int bottom);
+
+  // Attribute. TextColor takes the low 8 bits: 0..15 set the foreground without blink, 16 and
+  // up the value mod 16 with blink. TextBackground sets the background to n mod 8.
+  void TextColor(int n);
+  void TextBackground(int n);
+  void HighVideo();
+  std::uint8_t TextAttr() const { return attr_; }
+  void SetTextAttr(std::uint8_t attr) { attr_ = attr; }
+
+  void ClrScr();
+  void ClrEol();
+
+  // Writes at the cursor in the current attribute and advances, wrapping at the window's right
+  // edge and scrolling the window on a line feed in its last row. 7 rings the bell, 8 moves
+  // back one column, 13 goes to the window's first column, 10 goes down one row; every other
+  // byte is shown as its glyph.
+  void WriteChar(std::uint8_t ch);
+  void Write(std::string_view text);
+  void Writeln(std::string_view text = {});
+
+  // Line input with echo: keys from 32 up are stored and echoed, Backspace removes the last,
+  // Esc clears the line, Enter ends it and echoes CR LF. Returns the first `keep` characters.
+  std::string Readln(std::size_t keep);
+
+  // The next key: its character, or 0 and then the scan code for a key without one.
+  std::uint8_t ReadKey();
+  // True when a key is waiting; the key is not taken.
+  bool KeyPressed();
+  // Blocks until a key is waiting, without taking it.
+  void WaitForKeyPress();
+
+  void Delay(int ms);
+  void Sound(int hz);
+  void NoSound();
+
+  // A full-block hardware cursor, or the underline.
+  void SetCursorBlock(bool block) { cursor_block_ = block; }
+  // The console's switch for writing straight into video memory. Every write lands in the
+  // same screen memory here, so it changes nothing visible; it is kept for the record.
+  void SetDirectVideo(bool on) { direct_video_ = on; }
+  bool DirectVideo() const { return direct_video_; }
+
+  ScreenMemory& Screen() { return screen_; }
+  const ScreenMemory& Screen() const { return screen_; }
+  Monitor& Device() { return monitor_; }
+
+  // Shows the screen on the monitor now (done before every wait anyway).
+  void Present();
+
+ private:
+  void LineFeed();
+  void ScrollWindowUp();
+  void TakeMonitorKey(KeyEvent key);
+
+  ScreenMemory& screen_;
+  Monitor& monitor_;
+  int left_ = 1, top_ = 1, right_ = kScreenColumns, bottom_ = kScreenRows;
+  int cursor_col_ = 1, cursor_row_ = 1;  // absolute screen position
+  std::uint8_t attr_ = kDefaultAttribute;
+  bool cursor_block_ = false;
+  bool direct_video_ = true;
+  std::deque<std::uint8_t> pending_;  // key bytes taken from the monitor, not yet read
+};
+
+}  // namespace velm

@@ -1,0 +1,14 @@
+#pragma once
+// Code page 437 as a PC text screen shows it: the Unicode glyph of each of the 256 codes
+// (0 as a blank, the control codes as the smiley, heart, arrows ...), and back.
+#include <cstdint>
+#include <optional>
+
+namespace velm {
+
+char32_t Cp437ToUnicode(std::uint8_t code);
+// The code page 437 code of a typed character, when code page 437 has it. Control
+// characters (below 32, and 127) come back as themselves.
+std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
+
+}  // namespace velm

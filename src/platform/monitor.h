@@ -1,0 +1,45 @@
+#pragma once
+// A monitor shows the screen memory and supplies keys, sound and time. The console is its
+// only user; editor code never talks to a monitor directly.
+#include <cstdint>
+#include <optional>
+
+#include "platform/screen_memory.h"
+
+namespace velm {
+
+// One key as the PC keyboard gives it: a character code, or for a key without a character
+// (arrows, function keys) its scan code with `extended` set.
+struct KeyEvent {
+  std::uint8_t code = 0;
+  bool extended = false;
+  bool operator==(const KeyEvent&) const = default;
+};
+
+// Where the hardware cursor stands (1-based) and its shape.
+struct CursorView {
+  int col = 1;
+  int row = 1;
+  bool block = false;  // a full block; otherwise an underline
+};
+
+class Monitor {
+ public:
+  virtual ~Monitor() = default;
+
+  // Shows the screen; the console calls it whenever the program is about to wait.
+  virtual void Present(const ScreenMemory& screen, const CursorView& cursor) = 0;
+  // Blocks until a key is typed.
+  virtual KeyEvent WaitKey() = 0;
+  // A key that is already waiting, taken; nothing when none waits. Never blocks.
+  virtual std::optional<KeyEvent> PollKey() = 0;
+  // Waits the given milliseconds (keys typed meanwhile stay waiting).
+  virtual void Delay(int ms) = 0;
+  virtual void Sound(int hz) = 0;
+  virtual void NoSound() = 0;
+  virtual void Bell() = 0;
+  // False on a terminal without colours.
+  virtual bool HasColour() const { return true; }
+};
+
+}  // namespace velm
