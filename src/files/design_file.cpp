@@ -1,8 +1,409 @@
 #include "files/design_file.h"
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "commands/teletype.h"
+#include "platform/dos_files.h"
+
 namespace velm {
 
-void SaveDesign(Editor&) {}
-void LoadDesign(Editor&) {}
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr char kEndOfFile = 26;  // ends a text file wherever it is not a cell's own byte
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kDbaseBreak = "\n\r";
+
+// Far beyond any design file (one written by the editor stays under 100 KB), small enough to
+// read into memory at once.
+constexpr std::uintmax_t kMaxDesignFileBytes = 16u << 20;
+
+// ---- Writing -------------------------------------------------------------------------------
+
+void AppendNumber(std::string& out, int value) {
+  out += std::to_string(value);
+  out += kLineEnd;
+}
+
+void AppendCharacter(std::string& out, std::uint8_t ch) {
+  out.push_back(static_cast<char>(ch));
+  out += kLineEnd;
+}
+
+void AppendText(std::string& out, std::string_view text) {
+  out += text;
+  out += kLineEnd;
+}
+
+// The dBASE snippet as its two physical lines need it: with one LF CR inside. A snippet cut
+// before its break (or between the LF and the CR) gets the break completed at its end.
+std::string DbaseSnippetForFile(const std::string& snippet) {
+  if (snippet.find(kDbaseBreak) != std::string::npos) return snippet;
+  if (!snippet.empty() && snippet.back() == kLineFeed) return snippet + kCarriageReturn;
+  return snippet + std::string(kDbaseBreak);
+}
+
+// The tables never hold more than their slots; a count outside them is written as it can be read.
+int SlotCount(int count) { return std::clamp(count, 0, kTableSlots); }
+
+// ---- Reading -------------------------------------------------------------------------------
+
+// The decimal integer the whole token spells, within 16 bits; nothing otherwise.
+std::optional<std::int16_t> ParseDecimal(std::string_view token) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
+    negative = token[0] == '-';
+    i = 1;
+  }
+  if (i == token.size()) return std::nullopt;
+  long value = 0;
+  for (; i < token.size(); ++i) {
+    if (token[i] < '0' || token[i] > '9') return std::nullopt;
+    value = value * 10 + (token[i] - '0');
+    if (value > 32768) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > 32767) return std::nullopt;
+  return static_cast<std::int16_t>(value);
+}
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// Reads the three kinds of line. A line ends at CR, and one LF right after it belongs to that
+// end; character 26 ends the file except where it is a cell's own byte. Past the end a number
+// reads as 0, a text as empty and a character as 26.
+class DesignFileReader {
+ public:
+  explicit DesignFileReader(std::string_view bytes) : bytes_(bytes) {}
+
+  // False when the token is not a 16-bit decimal integer; BadLine() then tells where it is.
+  bool Number(std::int16_t& value) {
+    while (pos_ < bytes_.size() && IsBlankOrControl(bytes_[pos_])) {
+      if (bytes_[pos_] == kEndOfFile) EndFile();
+      else ++pos_;
+    }
+    value = 0;
+    if (pos_ == bytes_.size()) return true;
+    const std::size_t start = pos_;
+    while (pos_ < bytes_.size() && !IsBlankOrControl(bytes_[pos_])) ++pos_;
+    const std::optional<std::int16_t> number = ParseDecimal(bytes_.substr(start, pos_ - start));
+    if (!number) {
+      bad_line_ = LineAt(start);
+      return false;
+    }
+    value = *number;
+    SkipRestOfLine();
+    return true;
+  }
+
+  // The one byte after the previous line end, whatever it is.
+  std::uint8_t Character() {
+    if (pos_ == bytes_.size()) return static_cast<std::uint8_t>(kEndOfFile);
+    const auto ch = static_cast<std::uint8_t>(bytes_[pos_++]);
+    SkipRestOfLine();
+    return ch;
+  }
+
+  // Up to the next CR, at most 80 characters kept; an LF not after a CR is a character.
+  std::string Text() {
+    std::string text;
+    while (pos_ < bytes_.size()) {
+      const char c = bytes_[pos_];
+      if (c == kEndOfFile) {
+        EndFile();
+        break;
+      }
+      ++pos_;
+      if (c == kCarriageReturn) {
+        SkipLineFeed();
+        break;
+      }
+      if (text.size() < kMaxText) text.push_back(c);
+    }
+    return text;
+  }
+
+  int BadLine() const { return bad_line_; }
+
+ private:
+  void EndFile() { pos_ = bytes_.size(); }
+
+  void SkipLineFeed() {
+    if (pos_ < bytes_.size() && bytes_[pos_] == kLineFeed) ++pos_;
+  }
+
+  void SkipRestOfLine() {
+    while (pos_ < bytes_.size()) {
+      const char c = bytes_[pos_];
+      if (c == kEndOfFile) {
+        EndFile();
+        return;
+      }
+      ++pos_;
+      if (c == kCarriageReturn) {
+        SkipLineFeed();
+        return;
+      }
+    }
+  }
+
+  // Physical line number, counted by the CRs that end lines.
+  int LineAt(std::size_t pos) const {
+    return 1 + static_cast<int>(std::count(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(pos),
+                                           kCarriageReturn));
+  }
+
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+  int bad_line_ = 0;
+};
+
+// The snippet rebuilt from its two lines: the LF that ends the first is the break's own.
+std::string RebuildDbaseSnippet(std::string first, const std::string& second) {
+  if (!first.empty() && first.back() == kLineFeed) first.pop_back();
+  return CutText(first + std::string(kDbaseBreak) + second);
+}
+
+// Every bound where a cell can be, or, for an empty area, where the first cursor move grows it
+// from (the area of a fresh start is columns 80 to 0, rows 24 to 0).
+bool AreaFitsTheScreen(const UsedArea& used) {
+  auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+  return within(used.FirstCol, 1, kGridColumns) && within(used.LastCol, 0, kGridColumns) &&
+         within(used.FirstRow, 1, kGridRows) && within(used.LastRow, 0, kGridRows);
+}
+
+DesignFileRead Refused(std::string reason) {
+  DesignFileRead read;
+  read.reason = std::move(reason);
+  return read;
+}
+
+DesignFileRead NotANumber(const DesignFileReader& in) {
+  return Refused("line " + std::to_string(in.BadLine()) + " is not a number");
+}
+
+// ---- The editor's side ---------------------------------------------------------------------
+
+// The loaded design in place of the old one. The clip grids are the block copy's buffer and
+// no part of what a file holds.
+void InstallDesign(Design& target, const Design& loaded) {
+  target.CharGrid = loaded.CharGrid;
+  target.ForeGrid = loaded.ForeGrid;
+  target.BackGrid = loaded.BackGrid;
+  target.Used = loaded.Used;
+  target.InputFields = loaded.InputFields;
+  target.InputFieldCount = loaded.InputFieldCount;
+  target.HasInputFields = loaded.HasInputFields;
+  target.Teletypes = loaded.Teletypes;
+  target.TeletypeCount = loaded.TeletypeCount;
+  target.HasTeletype = loaded.HasTeletype;
+}
+
+// A load that stops before the design is touched still ends with CurFore 14.
+void EndRefusedLoad(Editor& ed) {
+  ed.state.CurFore = 14;
+  ShowStatusLine(ed);
+}
+
+std::optional<std::string> ReadDesignBytes(Editor& ed, const std::string& name) {
+  if (const auto path = FindExistingFile(name)) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(*path, error);
+    if (!error && size > kMaxDesignFileBytes) {
+      ReportFileError(ed, "Cannot load " + name, "too large for a design file");
+      return std::nullopt;
+    }
+  }
+  FileError error;
+  std::optional<std::string> bytes = ReadWholeFile(name, &error);
+  if (!bytes) ReportFileError(ed, "Cannot read " + name, error.reason);
+  return bytes;
+}
+
+// Clears the screen, puts the loaded design in place, redraws it and plays its teletype lines.
+void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& loaded) {
+  Console& con = ed.console;
+  EditorState& st = ed.state;
+  con.TextBackground(0);
+  con.ClrScr();
+  InstallDesign(ed.design, loaded.design);
+  st.CurFore = loaded.CurFore;
+  st.CurBack = loaded.CurBack;
+  con.TextColor(st.CurFore);
+  ClearMessageLine(ed);
+  con.Write("LOADING " + name);
+  RedrawDesign(ed);
+  for (int slot = 1; slot <= ed.design.TeletypeCount; ++slot) {
+    const TeletypeLine line = ed.design.Teletypes.Get(slot);
+    con.TextColor(line.Fore);
+    // A key typed during playback stays waiting, so each later line stops at once too.
+    if (PlaysBack(line))
+      PlayTeletypeLine(ed, line.Col, line.Row, line.Frequency, line.DelayFactor, line.Text);
+  }
+  st.CurFore = 14;
+  con.TextColor(14);
+  ShowStatusLine(ed);
+}
+
+}  // namespace
+
+std::string DesignFileBytes(const Design& design, const EditorState& state) {
+  std::string out;
+  const UsedArea& used = design.Used;
+  const int fields = SlotCount(design.InputFieldCount);
+  const int teletypes = SlotCount(design.TeletypeCount);
+  for (const int value : {static_cast<int>(used.FirstCol), static_cast<int>(used.LastCol),
+                          static_cast<int>(used.FirstRow), static_cast<int>(used.LastRow),
+                          static_cast<int>(state.CurFore), static_cast<int>(state.CurBack), fields,
+                          teletypes, design.HasInputFields ? 1 : 0, design.HasTeletype ? 1 : 0})
+    AppendNumber(out, value);
+  for (int col = used.FirstCol; col <= used.LastCol; ++col) {
+    for (int row = used.FirstRow; row <= used.LastRow; ++row) {
+      AppendNumber(out, design.ForeGrid.Get(col, row));
+      AppendNumber(out, design.BackGrid.Get(col, row));
+      AppendCharacter(out, design.CharGrid.Get(col, row));
+    }
+  }
+  for (int slot = 1; slot <= fields; ++slot) {
+    const InputField field = design.InputFields.Get(slot);
+    AppendText(out, field.PascalSnippet);
+    AppendText(out, field.BasicSnippet);
+    AppendText(out, DbaseSnippetForFile(field.DbaseSnippet));
+    AppendText(out, field.PrologSnippet);
+  }
+  for (int slot = 1; slot <= teletypes; ++slot) {
+    const TeletypeLine line = design.Teletypes.Get(slot);
+    AppendNumber(out, line.Col);
+    AppendNumber(out, line.Row);
+    AppendNumber(out, line.Frequency);
+    AppendNumber(out, line.DelayFactor);
+    AppendText(out, line.Text);
+    AppendNumber(out, line.Fore);
+  }
+  return out;
+}
+
+DesignFileRead ReadDesignFile(std::string_view bytes) {
+  DesignFileRead read;
+  Design& d = read.loaded.design;
+  ResetDesign(d);
+  DesignFileReader in(bytes);
+
+  std::array<std::int16_t, 10> header{};
+  for (std::int16_t& value : header)
+    if (!in.Number(value)) return NotANumber(in);
+  const auto [first_col, last_col, first_row, last_row, fore, back, field_count, teletype_count,
+              has_fields, has_teletype] = header;
+  d.Used = UsedArea{first_col, last_col, first_row, last_row};
+  if (!AreaFitsTheScreen(d.Used))
+    return Refused("used area " + std::to_string(first_col) + ".." + std::to_string(last_col) +
+                   " x " + std::to_string(first_row) + ".." + std::to_string(last_row) +
+                   " lies outside the screen");
+  if (field_count < 0 || field_count > kTableSlots)
+    return Refused("input field count " + std::to_string(field_count) + " is not 0 to 100");
+  if (teletype_count < 0 || teletype_count > kTableSlots)
+    return Refused("teletype count " + std::to_string(teletype_count) + " is not 0 to 100");
+  read.loaded.CurFore = fore;
+  read.loaded.CurBack = back;
+  d.InputFieldCount = field_count;
+  d.TeletypeCount = teletype_count;
+  d.HasInputFields = has_fields >= 1;
+  d.HasTeletype = has_teletype >= 1;
+
+  for (int col = first_col; col <= last_col; ++col) {
+    for (int row = first_row; row <= last_row; ++row) {
+      std::int16_t cell_fore = 0;
+      std::int16_t cell_back = 0;
+      if (!in.Number(cell_fore) || !in.Number(cell_back)) return NotANumber(in);
+      const auto back_byte = static_cast<std::uint8_t>(cell_back & 0xFF);
+      d.ForeGrid.Set(col, row, static_cast<std::uint8_t>(cell_fore & 0xFF));
+      d.BackGrid.Set(col, row, back_byte >= 8 ? 0 : back_byte);
+      d.CharGrid.Set(col, row, in.Character());
+    }
+  }
+
+  for (int slot = 1; slot <= field_count; ++slot) {
+    InputField field;
+    field.PascalSnippet = in.Text();
+    field.BasicSnippet = in.Text();
+    std::string dbase_first = in.Text();
+    field.DbaseSnippet = RebuildDbaseSnippet(std::move(dbase_first), in.Text());
+    field.PrologSnippet = in.Text();
+    d.InputFields.Set(slot, field);
+  }
+
+  for (int slot = 1; slot <= teletype_count; ++slot) {
+    TeletypeLine line;
+    if (!in.Number(line.Col) || !in.Number(line.Row) || !in.Number(line.Frequency) ||
+        !in.Number(line.DelayFactor))
+      return NotANumber(in);
+    line.Text = in.Text();
+    if (!in.Number(line.Fore)) return NotANumber(in);
+    d.Teletypes.Set(slot, line);
+  }
+
+  read.ok = true;
+  return read;
+}
+
+bool PlaysBack(const TeletypeLine& line) { return line.Col > 0 && line.Row > 0; }
+
+void SaveDesign(Editor& ed) {
+  const std::string name = FileNameWithDefault(ed.state, kDesignExtension);
+  ShowMessage(ed, "Saving " + name);
+  FileError error;
+  if (!WriteWholeFile(name, DesignFileBytes(ed.design, ed.state), &error))
+    ReportFileError(ed, "Cannot write " + name, error.reason);
+  ShowStatusLine(ed);
+}
+
+void LoadDesign(Editor& ed) {
+  Console& con = ed.console;
+  EditorState& st = ed.state;
+  ClearMessageLine(ed);
+  con.TextColor(15);
+  con.Write("File Name to load --> ");
+  st.ProgramName = UpperStr(con.Readln(kMaxText));
+
+  if (st.ProgramName.find(".ANS") != std::string::npos) {
+    // ANSI screens come through their own import, which this editor does not have yet.
+    Beep(ed);
+    ClearMessageLine(ed);
+    con.Write("ANSI screens cannot be loaded yet");
+    con.Delay(1000);
+    st.CurFore = 14;
+    return;
+  }
+
+  const std::string name = FileNameWithDefault(st, kDesignExtension);
+  if (!FileExists(name)) {
+    Beep(ed);
+    ClearMessageLine(ed);
+    con.Write("File not found");
+    con.Delay(1000);
+    EndRefusedLoad(ed);
+    return;
+  }
+  // The whole file is read and checked before anything changes, so a refused file leaves the
+  // design and the screen as they were.
+  const std::optional<std::string> bytes = ReadDesignBytes(ed, name);
+  if (!bytes) {
+    EndRefusedLoad(ed);
+    return;
+  }
+  const DesignFileRead read = ReadDesignFile(*bytes);
+  if (!read.ok) {
+    ReportFileError(ed, "Cannot load " + name, read.reason);
+    EndRefusedLoad(ed);
+    return;
+  }
+  ShowLoadedDesign(ed, name, read.loaded);
+}
 
 }  // namespace velm

@@ -1,12 +1,65 @@
 #pragma once
 // The design file (".VSD"): the design kept from one run to the next.
+//
+// A line-oriented text file, every line ending in CR LF, one value per line:
+//   ten header lines   FirstCol, LastCol, FirstRow, LastRow, CurFore, CurBack,
+//                      InputFieldCount, TeletypeCount, HasInputFields (1/0), HasTeletype (1/0)
+//   cell records       for column FirstCol..LastCol, within it row FirstRow..LastRow:
+//                      foreground, background, the character as its one raw byte
+//   field records      Pascal, BASIC, dBASE (two physical lines: its LF CR break splits it),
+//                      Prolog snippet
+//   teletype records   Col, Row, Frequency, DelayFactor, Text, Fore
+// A file that ends early reads its missing numbers as 0, texts as empty and characters as 26.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "editor/console.h"
 
 namespace velm {
 
-// Writes the design to ProgramName, ".VSD" added when the name holds no dot (Save menu, F).
+inline constexpr std::string_view kDesignExtension = ".VSD";
+
+// The whole file for the design and the current colours. A dBASE snippet that lost its LF CR
+// break when it was cut to 80 characters is written with the break completed at its end (and
+// an empty second line), so every field record keeps its five lines; the reader's cut to 80
+// gives the snippet back unchanged.
+std::string DesignFileBytes(const Design& design, const EditorState& state);
+
+// What a design file holds, read into a design of its own.
+struct LoadedDesign {
+  // Grids, UsedArea, tables, counts and flags as the file gives them, on top of a reset
+  // design; backgrounds of 8 and up are 0. The clip grids are blank.
+  Design design;
+  std::int16_t CurFore = 0;  // line 5: only the text colour while the file is shown
+  std::int16_t CurBack = 0;  // line 6
+};
+
+struct DesignFileRead {
+  bool ok = false;
+  std::string reason;  // why the file was refused, e.g. "line 7 is not a number"
+  LoadedDesign loaded;
+};
+
+// Reads the bytes of a design file. Refused, with nothing of the file used: a number line
+// that is not a 16-bit decimal integer, a UsedArea that is neither inside 1..80 x 1..25 nor
+// an empty one whose bounds stay within FirstCol/FirstRow 1..80/1..25 and LastCol/LastRow
+// 0..80/0..25, a count outside 0..100. A file that ends early is read, not refused.
+DesignFileRead ReadDesignFile(std::string_view bytes);
+
+// Whether a loaded teletype line is played back: its column and its row both lie past 0.
+bool PlaysBack(const TeletypeLine& line);
+
+// Writes the design to ProgramName, ".VSD" added when the name holds no dot (Save menu, F):
+// "Saving " and the name on the MessageLine; a failed write leaves the earlier file as it was
+// and says "Cannot write NAME.VSD: <reason>".
 void SaveDesign(Editor& ed);
-// Asks for a name and loads that design file (L).
+
+// L: asks "File Name to load --> " and loads that design file: the screen is cleared, the
+// design redrawn and its teletype lines played back (a key typed meanwhile skips the rest and
+// stays waiting). A missing file says "File not found"; a file that cannot be read or is
+// refused says why, and the design and the screen stay as they were. CurFore is 14 after
+// every load. A name holding ".ANS" is an ANSI screen, which cannot be loaded yet.
 void LoadDesign(Editor& ed);
 
 }  // namespace velm
