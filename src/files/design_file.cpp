@@ -290,6 +290,7 @@ std::string DesignFileBytes(const Design& design, const EditorState& state) {
 }
 
 DesignFileRead ReadDesignFile(std::string_view bytes) {
+  if (bytes.empty()) return Refused("the file is empty");
   DesignFileRead read;
   Design& d = read.loaded.design;
   ResetDesign(d);

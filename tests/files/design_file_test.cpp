@@ -1,0 +1,604 @@
+#include "files/design_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/headless_session.h"
+
+namespace velm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::HeadlessSession;
+
+const std::string kEmptyDesignFile = "80\r\n0\r\n24\r\n0\r\n14\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Fixture(const std::string& name) {
+  return ReadFile(fs::path(VELM_FIXTURES) / "design_file" / name);
+}
+
+// The snippets the I command builds (LF CR inside the dBASE one).
+InputField IntegerField(int col, int row, const std::string& name) {
+  const std::string c = std::to_string(col), r = std::to_string(row);
+  return {"GetIntVal(integervar," + c + "," + r + ");", "LOCATE " + r + "," + c + ":INPUT " + name,
+          " STORE 0 TO " + name + "\n\r@ " + r + "," + c + " GET " + name,
+          "cursor(" + r + "," + c + "), readint(_),"};
+}
+InputField RealField(int col, int row, const std::string& name) {
+  const std::string c = std::to_string(col), r = std::to_string(row);
+  return {"GetRealVal(realvar," + c + "," + r + ");", "LOCATE " + r + "," + c + ":INPUT " + name,
+          " STORE 0.00 TO " + name + "\n\r@ " + r + "," + c + " GET " + name,
+          "cursor(" + r + "," + c + "), readreal(_),"};
+}
+InputField StringField(int col, int row, int length, const std::string& name) {
+  const std::string c = std::to_string(col), r = std::to_string(row), n = std::to_string(length);
+  return {"Get_String(Stringvar," + n + "," + c + "," + r + ");",
+          "X= " + r + ":Y=" + c + ":STRING.LENGTH%=" + n + ":GOSUB 50000: " + name + "=USER.STRING$",
+          "STORE SPACE(" + n + ") TO " + name + "\n\r@ " + r + "," + c + " GET " + name,
+          "cursor(" + r + "," + c + "), Readln(_),"};
+}
+
+Design FreshDesign() {
+  Design d;
+  ResetDesign(d);
+  return d;
+}
+
+// The design golden.VSD holds.
+Design GoldenDesign() {
+  Design d = FreshDesign();
+  d.Used = {3, 4, 5, 6};
+  const struct {
+    int col, row, fore, back, ch;
+  } cells[] = {{3, 5, 14, 1, 13}, {3, 6, 20, 0, 10}, {4, 5, 255, 7, 26}, {4, 6, 0, 0, 0}};
+  for (const auto& c : cells) {
+    d.ForeGrid.Set(c.col, c.row, static_cast<std::uint8_t>(c.fore));
+    d.BackGrid.Set(c.col, c.row, static_cast<std::uint8_t>(c.back));
+    d.CharGrid.Set(c.col, c.row, static_cast<std::uint8_t>(c.ch));
+  }
+  d.InputFields.Set(1, IntegerField(12, 5, "integervar"));
+  d.InputFieldCount = 1;
+  d.HasInputFields = true;
+  d.Teletypes.Set(1, TeletypeLine{10, 5, 1000, 20, 12, "HELLO"});
+  d.TeletypeCount = 1;
+  d.HasTeletype = true;
+  return d;
+}
+
+// Every kind of content: all 256 characters, foregrounds 0..255, backgrounds 0..7 over the
+// whole screen; fields of the three types, with dBASE snippets cut before, inside and after
+// their break by a long name; teletype lines, one of them not to be played.
+Design RichDesign() {
+  Design d = FreshDesign();
+  d.Used = {1, 80, 1, 25};
+  for (int col = 1; col <= 80; ++col) {
+    for (int row = 1; row <= 25; ++row) {
+      const int i = (col - 1) * 25 + (row - 1);
+      d.CharGrid.Set(col, row, static_cast<std::uint8_t>(i % 256));
+      d.ForeGrid.Set(col, row, static_cast<std::uint8_t>((i * 7) % 256));
+      d.BackGrid.Set(col, row, static_cast<std::uint8_t>(i % 8));
+    }
+  }
+  const InputField fields[] = {
+      IntegerField(12, 5, "integervar"),
+      RealField(1, 24, "PRICE"),
+      StringField(30, 10, 8, "NAME"),
+      StringField(30, 10, 8, ""),
+      StringField(79, 24, 80, std::string(70, 'N')),  // cut long before the break
+      IntegerField(7, 3, std::string(67, 'I')),        // the break cut after its LF
+      IntegerField(7, 3, std::string(66, 'I')),        // the break kept, the second command cut
+      IntegerField(7, 3, std::string(68, 'I')),        // the cut exactly before the break
+  };
+  for (const InputField& field : fields) d.InputFields.Set(++d.InputFieldCount, field);
+  d.HasInputFields = true;
+  const TeletypeLine lines[] = {
+      {10, 5, 1000, 20, 12, "HELLO"},
+      {0, 7, 440, 5, 30, "Column 0"},
+      {80, 25, -1, -32768, 255, std::string(80, 'x')},
+      {1, 1, 32767, 0, 0, ""},
+  };
+  for (const TeletypeLine& line : lines) d.Teletypes.Set(++d.TeletypeCount, line);
+  d.HasTeletype = true;
+  return d;
+}
+
+void ExpectSameDesign(const Design& got, const Design& want) {
+  EXPECT_EQ(got.Used, want.Used);
+  EXPECT_TRUE(got.CharGrid == want.CharGrid);
+  EXPECT_TRUE(got.ForeGrid == want.ForeGrid);
+  EXPECT_TRUE(got.BackGrid == want.BackGrid);
+  EXPECT_EQ(got.InputFieldCount, want.InputFieldCount);
+  EXPECT_EQ(got.HasInputFields, want.HasInputFields);
+  EXPECT_EQ(got.TeletypeCount, want.TeletypeCount);
+  EXPECT_EQ(got.HasTeletype, want.HasTeletype);
+  for (int slot = 1; slot <= want.InputFieldCount; ++slot)
+    EXPECT_EQ(got.InputFields.Get(slot), want.InputFields.Get(slot)) << "field " << slot;
+  for (int slot = 1; slot <= want.TeletypeCount; ++slot)
+    EXPECT_EQ(got.Teletypes.Get(slot), want.Teletypes.Get(slot)) << "teletype " << slot;
+}
+
+DesignFileRead MustRead(std::string_view bytes) {
+  DesignFileRead read = ReadDesignFile(bytes);
+  EXPECT_TRUE(read.ok) << read.reason;
+  return read;
+}
+
+// ---- The file format, without the editor -------------------------------------------------
+
+TEST(DesignFileFormat, GoldenFileIsWrittenAndReadByteForByte) {
+  EditorState state;
+  state.CurFore = 12;
+  state.CurBack = 1;
+  const std::string golden = Fixture("golden.VSD");
+  EXPECT_EQ(DesignFileBytes(GoldenDesign(), state), golden);
+  const DesignFileRead read = MustRead(golden);
+  ExpectSameDesign(read.loaded.design, GoldenDesign());
+  EXPECT_EQ(read.loaded.CurFore, 12);
+  EXPECT_EQ(read.loaded.CurBack, 1);
+}
+
+TEST(DesignFileFormat, EveryKindOfContentSurvivesTwoRoundTrips) {
+  EditorState state;
+  state.CurFore = 200;
+  state.CurBack = -3;
+  const Design want = RichDesign();  // the table has cut the long snippets to 80
+  const std::string first = DesignFileBytes(want, state);
+  const DesignFileRead once = MustRead(first);
+  ExpectSameDesign(once.loaded.design, want);
+  EditorState state_once;
+  state_once.CurFore = once.loaded.CurFore;
+  state_once.CurBack = once.loaded.CurBack;
+  EXPECT_EQ(state_once.CurFore, 200);
+  EXPECT_EQ(state_once.CurBack, -3);
+  const std::string second = DesignFileBytes(once.loaded.design, state_once);
+  EXPECT_EQ(second, first);
+  ExpectSameDesign(MustRead(second).loaded.design, want);
+}
+
+TEST(DesignFileFormat, CutDbaseSnippetsKeepTheFieldRecordFiveLinesLong) {
+  // Each cut snippet, then a Prolog snippet and a teletype line that must still be read in step.
+  const std::string snippets[] = {
+      std::string(80, 'A'),                // no break at all
+      std::string(79, 'A') + "\n",         // cut between LF and CR
+      std::string(78, 'A') + "\n\r",       // nothing after the break
+      "short without a break",             // not made by I, but must not lose step either
+  };
+  for (const std::string& dbase : snippets) {
+    Design d = FreshDesign();
+    d.InputFields.Set(1, InputField{"P", "B", dbase, "PROLOG"});
+    d.InputFieldCount = 1;
+    d.Teletypes.Set(1, TeletypeLine{3, 4, 500, 10, 9, "AFTER"});
+    d.TeletypeCount = 1;
+    const std::string bytes = DesignFileBytes(d, EditorState{});
+    const Design got = MustRead(bytes).loaded.design;
+    EXPECT_EQ(got.InputFields.Get(1).PrologSnippet, "PROLOG") << dbase;
+    EXPECT_EQ(got.Teletypes.Get(1), (TeletypeLine{3, 4, 500, 10, 9, "AFTER"})) << dbase;
+    if (dbase.size() >= 78) {
+      EXPECT_EQ(got.InputFields.Get(1).DbaseSnippet, dbase);
+    }
+    // Whatever came back is written the same way again.
+    EXPECT_EQ(DesignFileBytes(got, EditorState{}), bytes) << dbase;
+  }
+}
+
+TEST(DesignFileFormat, EmptyDesignIsTheTenHeaderLines) {
+  EXPECT_EQ(DesignFileBytes(FreshDesign(), EditorState{}), kEmptyDesignFile);
+  const DesignFileRead read = MustRead(kEmptyDesignFile);
+  EXPECT_EQ(read.loaded.design.Used, (UsedArea{80, 0, 24, 0}));
+  EXPECT_TRUE(read.loaded.design.Used.Empty());
+  // An area empty only in its rows holds no cell records either.
+  Design rows_empty = FreshDesign();
+  rows_empty.Used = {1, 80, 24, 0};
+  EXPECT_EQ(DesignFileBytes(rows_empty, EditorState{}),
+            "1\r\n80\r\n24\r\n0\r\n14\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+}
+
+TEST(DesignFileFormat, BackgroundsFrom8LoadAs0AndForegroundsAsTheyStand) {
+  const Design d = MustRead(Fixture("backgrounds_8_to_15.VSD")).loaded.design;
+  const int fores[] = {16, 50, 100, 128, 200, 255, 31, 17};
+  for (int col = 1; col <= 8; ++col) {
+    EXPECT_EQ(d.BackGrid.Get(col, 3), 0) << col;
+    EXPECT_EQ(d.ForeGrid.Get(col, 3), fores[col - 1]) << col;
+    EXPECT_EQ(d.CharGrid.Get(col, 3), 'A' + col - 1) << col;
+  }
+  // The low 8 bits count: 264 is 8 (so 0), 263 is 7, -1 is 255 (so 0).
+  const std::string header = "1\r\n3\r\n1\r\n1\r\n14\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
+  const Design low = MustRead(header + "300\r\n264\r\nA\r\n-1\r\n263\r\nB\r\n5\r\n-1\r\nC\r\n")
+                         .loaded.design;
+  EXPECT_EQ(low.ForeGrid.Get(1, 1), 300 % 256);
+  EXPECT_EQ(low.BackGrid.Get(1, 1), 0);
+  EXPECT_EQ(low.ForeGrid.Get(2, 1), 255);
+  EXPECT_EQ(low.BackGrid.Get(2, 1), 7);
+  EXPECT_EQ(low.BackGrid.Get(3, 1), 0);
+}
+
+TEST(DesignFileFormat, FlagLinesAreSetFrom1Up) {
+  const struct {
+    const char* value;
+    bool set;
+  } cases[] = {{"2", true}, {"1", true}, {"0", false}, {"-1", false}, {"32767", true}};
+  for (const auto& c : cases) {
+    const std::string head = "80\r\n0\r\n24\r\n0\r\n14\r\n0\r\n0\r\n0\r\n";
+    const std::string v = std::string(c.value) + "\r\n";
+    EXPECT_EQ(MustRead(head + v + "0\r\n").loaded.design.HasInputFields, c.set) << c.value;
+    EXPECT_EQ(MustRead(head + "0\r\n" + v).loaded.design.HasTeletype, c.set) << c.value;
+  }
+}
+
+TEST(DesignFileFormat, ShortFileReadsZeroEmptyAnd26) {
+  const DesignFileRead read = MustRead(Fixture("truncated.VSD"));
+  const Design& d = read.loaded.design;
+  EXPECT_EQ(d.Used, (UsedArea{1, 2, 1, 2}));
+  EXPECT_EQ(read.loaded.CurBack, 3);
+  EXPECT_EQ(d.CharGrid.Get(1, 1), 'A');
+  EXPECT_EQ(d.CharGrid.Get(1, 2), 'B');
+  // Third cell: its foreground was there, the rest missing.
+  EXPECT_EQ(d.ForeGrid.Get(2, 1), 7);
+  EXPECT_EQ(d.BackGrid.Get(2, 1), 0);
+  EXPECT_EQ(d.CharGrid.Get(2, 1), 26);
+  EXPECT_EQ(d.ForeGrid.Get(2, 2), 0);
+  EXPECT_EQ(d.CharGrid.Get(2, 2), 26);
+  EXPECT_EQ(d.InputFieldCount, 1);
+  EXPECT_EQ(d.InputFields.Get(1), (InputField{"", "", "\n\r", ""}));
+  EXPECT_EQ(d.TeletypeCount, 1);
+  EXPECT_EQ(d.Teletypes.Get(1), (TeletypeLine{0, 0, 0, 0, 0, ""}));
+  EXPECT_FALSE(PlaysBack(d.Teletypes.Get(1)));
+  // A file with nothing in it is no design.
+  EXPECT_EQ(ReadDesignFile("").reason, "the file is empty");
+}
+
+TEST(DesignFileFormat, ReadingRulesForNumbersAndTexts) {
+  const std::string bytes = std::string("  1 trailing words\r\n") +  // blanks before, words after
+                            "\t2\r\n" +                           // a control character before
+                            "\r\n3\r\n" +                         // an empty line before
+                            "3\x01\r\n" +                          // a control character ends it
+                            "14\r\n0\r\n1\r\n2\r\n0\r\n1\r\n" +
+                            "4\r\n1\r\n\x1a\r\n" +               // a cell holding 26
+                            "5\r\n2\r\na\nb\r\n" +                // the rest of a character line
+                            "P\nQ\r\n" +                          // an LF not after a CR
+                            std::string(90, 'B') + "\r\n" +        // cut at 80
+                            "X\n\rY\r\n" +                         // the dBASE snippet's two lines
+                            "Z\r\n" +
+                            "+5\r\n6\r\n7\r\n8\r\nTEXT\r\n9\r\n" +
+                            "2\r\n2\r\n3\r\n4\r\nCUT\x1aIGNORED\r\n9\r\n";  // 26 ends the file
+  const Design d = MustRead(bytes).loaded.design;
+  EXPECT_EQ(d.Used, (UsedArea{1, 2, 3, 3}));
+  EXPECT_EQ(d.ForeGrid.Get(1, 3), 4);
+  EXPECT_EQ(d.BackGrid.Get(1, 3), 1);
+  EXPECT_EQ(d.CharGrid.Get(1, 3), 26);
+  EXPECT_EQ(d.ForeGrid.Get(2, 3), 5);
+  EXPECT_EQ(d.CharGrid.Get(2, 3), 'a');
+  EXPECT_EQ(d.InputFields.Get(1), (InputField{"P\nQ", std::string(80, 'B'), "X\n\rY", "Z"}));
+  EXPECT_EQ(d.Teletypes.Get(1), (TeletypeLine{5, 6, 7, 8, 9, "TEXT"}));
+  EXPECT_EQ(d.Teletypes.Get(2), (TeletypeLine{2, 2, 3, 4, 0, "CUT"}));
+}
+
+TEST(DesignFileFormat, DamagedFilesAreRefusedWithAReason) {
+  const std::string head = "80\r\n0\r\n24\r\n0\r\n14\r\n0\r\n";
+  const struct {
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {Fixture("not_a_number.VSD"), "line 14 is not a number"},
+      {Fixture("count_500.VSD"), "input field count 500 is not 0 to 100"},
+      {Fixture("column_300.VSD"), "used area 1..300 x 1..25 lies outside the screen"},
+      {"1\r\n80\r\nx\r\n", "line 3 is not a number"},
+      {"12x\r\n", "line 1 is not a number"},
+      {"1 2\r\n", "used area 1..0 x 0..0 lies outside the screen"},  // "2" is not read: one per line
+      {"40000\r\n", "line 1 is not a number"},
+      {"-32769\r\n", "line 1 is not a number"},
+      {"+\r\n", "line 1 is not a number"},
+      {"0\r\n80\r\n1\r\n25\r\n", "used area 0..80 x 1..25 lies outside the screen"},
+      {"1\r\n80\r\n1\r\n26\r\n", "used area 1..80 x 1..26 lies outside the screen"},
+      {"81\r\n0\r\n24\r\n0\r\n", "used area 81..0 x 24..0 lies outside the screen"},
+      {"80\r\n-1\r\n24\r\n0\r\n", "used area 80..-1 x 24..0 lies outside the screen"},
+      {head + "-1\r\n0\r\n0\r\n0\r\n", "input field count -1 is not 0 to 100"},
+      {head + "101\r\n0\r\n0\r\n0\r\n", "input field count 101 is not 0 to 100"},
+      {head + "0\r\n500\r\n0\r\n0\r\n", "teletype count 500 is not 0 to 100"},
+      {head + "0\r\n1\r\n0\r\n1\r\n1\r\n2\r\n3\r\n4\r\nTEXT\r\nred\r\n", "line 16 is not a number"},
+  };
+  for (const auto& c : cases) {
+    const DesignFileRead read = ReadDesignFile(c.bytes);
+    EXPECT_FALSE(read.ok) << c.reason;
+    EXPECT_EQ(read.reason, c.reason);
+  }
+  // The largest area and full tables are fine.
+  EXPECT_TRUE(ReadDesignFile("1\r\n80\r\n1\r\n25\r\n14\r\n0\r\n100\r\n100\r\n").ok);
+}
+
+TEST(DesignFileFormat, OnlyLinesWithColumnAndRowPastZeroPlayBack) {
+  const struct {
+    int col, row;
+    bool plays;
+  } cases[] = {{10, 5, true}, {0, 5, false}, {10, 0, false}, {-1, 5, false}, {1, 1, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(PlaysBack(TeletypeLine{static_cast<std::int16_t>(c.col),
+                                     static_cast<std::int16_t>(c.row), 1000, 20, 14, "X"}),
+              c.plays)
+        << c.col << "," << c.row;
+}
+
+// ---- Saving and loading in the editor ------------------------------------------------------
+
+// Each test runs in a folder of its own.
+struct DesignFiles : ::testing::Test {
+  fs::path dir;
+  fs::path old_cwd;
+  HeadlessSession s;
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("velm_vsd_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    old_cwd = fs::current_path();
+    fs::current_path(dir);
+    s.Start();
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir);
+  }
+
+  void Save(const std::string& program_name) {
+    s.ed.state.ProgramName = program_name;
+    SaveDesign(s.ed);
+  }
+  // LoadDesign with the name typed at its prompt.
+  void Load(const std::string& typed) {
+    s.monitor.AddKeys(typed + "{Enter}");
+    LoadDesign(s.ed);
+  }
+  void UseFixture(const std::string& fixture, const std::string& as) {
+    WriteFile(as, Fixture(fixture));
+  }
+  ::testing::AssertionResult RowStartsWith(int row, std::string_view text) const {
+    const std::string shown = s.Row(row);
+    if (shown.compare(0, text.size(), text) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "row " << row << " is \"" << shown << "\"";
+  }
+  std::string Screen() const {
+    std::string all;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int col = 1; col <= kScreenColumns; ++col) {
+        all.push_back(static_cast<char>(s.Cell(col, row).ch));
+        all.push_back(static_cast<char>(s.Cell(col, row).attr));
+      }
+    }
+    return all;
+  }
+};
+
+TEST_F(DesignFiles, SaveAndLoadTwiceGiveTheSameDesignAndTheSameBytes) {
+  s.ed.design = RichDesign();
+  s.ed.state.CurFore = 9;
+  s.ed.state.CurBack = 4;
+  const Design want = s.ed.design;
+  Save("DEMO");
+  EXPECT_TRUE(RowStartsWith(1, "Saving DEMO.VSD "));
+  const std::string first = ReadFile("DEMO.VSD");
+  ASSERT_FALSE(first.empty());
+
+  s.ed.design = FreshDesign();
+  Load("demo");
+  ExpectSameDesign(s.ed.design, want);
+  EXPECT_EQ(s.ed.state.CurFore, 14);  // line 5 only coloured the load
+  EXPECT_EQ(s.ed.state.CurBack, 4);
+  EXPECT_EQ(s.ed.state.ProgramName, "DEMO");
+
+  Save("DEMO");
+  EditorState after_load;
+  after_load.CurBack = 4;
+  EXPECT_EQ(ReadFile("DEMO.VSD"), DesignFileBytes(want, after_load));
+  Load("DEMO");
+  ExpectSameDesign(s.ed.design, want);
+  Save("AGAIN");
+  EXPECT_EQ(ReadFile("AGAIN.VSD"), ReadFile("DEMO.VSD"));
+}
+
+TEST_F(DesignFiles, TheClipboardOfBlockCopySurvivesALoad) {
+  s.ed.design.ClipCharGrid.Set(5, 5, 'K');
+  WriteFile("E.VSD", kEmptyDesignFile);
+  Load("E");
+  EXPECT_EQ(s.ed.design.ClipCharGrid.Get(5, 5), 'K');
+}
+
+TEST_F(DesignFiles, EmptyDesignSavesTheHeaderAndLoadsBackEmpty) {
+  Save("EMPTY");
+  EXPECT_EQ(ReadFile("EMPTY.VSD"), kEmptyDesignFile);
+  s.ed.design.Used = {5, 10, 5, 10};
+  s.ed.design.CharGrid.Set(6, 6, 'X');
+  Load("EMPTY");
+  EXPECT_EQ(s.ed.design.Used, (UsedArea{80, 0, 24, 0}));
+  EXPECT_EQ(s.ed.design.CharGrid.Get(6, 6), 32);
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(s.Row(row), std::string(80, ' ')) << row;
+}
+
+TEST_F(DesignFiles, NamesGetVsdUnlessTheyHoldADot) {
+  const struct {
+    std::string saved_as, file, typed_at_load;
+  } cases[] = {
+      {"DEMO", "DEMO.VSD", "demo"},
+      {"DEMO.SCR", "DEMO.SCR", "demo.scr"},
+      {"DEMO.", "DEMO.", "Demo."},
+      {"SUB\\PIC", "SUB/PIC.VSD", "sub\\pic"},
+  };
+  fs::create_directories("SUB");
+  for (const auto& c : cases) {
+    s.ed.design = GoldenDesign();
+    Save(c.saved_as);
+    EXPECT_TRUE(fs::is_regular_file(c.file)) << c.file;
+    s.ed.design = FreshDesign();
+    Load(c.typed_at_load);
+    ExpectSameDesign(s.ed.design, GoldenDesign());
+  }
+  EXPECT_FALSE(fs::exists("DEMO.SCR.VSD"));
+}
+
+TEST_F(DesignFiles, AnsNamesAreNotDesignFiles) {
+  s.ed.design = GoldenDesign();
+  WriteFile("PIC.ANS", kEmptyDesignFile);
+  WriteFile("PIC.ANSI", kEmptyDesignFile);
+  WriteFile("PIC.ANS.VSD", kEmptyDesignFile);
+  for (const char* typed : {"pic.ans", "PIC.ANSI", "Pic.Ans"}) {
+    s.ed.state.CurFore = 3;
+    const int bells = s.monitor.Bells();
+    Load(typed);
+    EXPECT_TRUE(RowStartsWith(1, "ANSI screens cannot be loaded yet")) << typed;
+    EXPECT_EQ(s.monitor.Bells(), bells + 1);
+    EXPECT_EQ(s.ed.state.CurFore, 14);
+    ExpectSameDesign(s.ed.design, GoldenDesign());
+  }
+}
+
+TEST_F(DesignFiles, MissingFileSaysSoAndChangesNothing) {
+  s.ed.design = GoldenDesign();
+  s.ed.state.CurFore = 5;
+  const std::string screen = Screen();
+  const long long before = s.monitor.Now();
+  Load("nothing");
+  EXPECT_TRUE(RowStartsWith(1, "File not found "));
+  EXPECT_EQ(s.monitor.Bells(), 1);
+  EXPECT_EQ(s.monitor.Now() - before, 1000);
+  EXPECT_EQ(s.ed.state.CurFore, 14);
+  ExpectSameDesign(s.ed.design, GoldenDesign());
+  EXPECT_EQ(Screen().substr(160, 23 * 160), screen.substr(160, 23 * 160));  // rows 2..24
+}
+
+TEST_F(DesignFiles, DamagedFileIsRefusedAndTheDesignAndScreenStay) {
+  const struct {
+    const char* fixture;
+    const char* message;
+  } cases[] = {
+      {"not_a_number.VSD", "Cannot load BAD.VSD: line 14 is not a number"},
+      {"count_500.VSD", "Cannot load BAD.VSD: input field count 500 is not 0 to 100"},
+      {"column_300.VSD", "Cannot load BAD.VSD: used area 1..300 x 1..25 lies outside the screen"},
+  };
+  s.ed.design = GoldenDesign();
+  s.ed.state.CurBack = 2;
+  RedrawDesign(s.ed);
+  for (const auto& c : cases) {
+    UseFixture(c.fixture, "BAD.VSD");
+    const std::string screen = Screen();
+    const int bells = s.monitor.Bells();
+    const long long before = s.monitor.Now();
+    Load("bad");
+    EXPECT_TRUE(RowStartsWith(1, c.message));
+    EXPECT_EQ(s.monitor.Bells(), bells + 1);
+    EXPECT_EQ(s.monitor.Now() - before, 2000);
+    ExpectSameDesign(s.ed.design, GoldenDesign());
+    EXPECT_EQ(s.ed.state.CurBack, 2);
+    EXPECT_EQ(s.ed.state.CurFore, 14);
+    EXPECT_EQ(Screen().substr(160, 23 * 160), screen.substr(160, 23 * 160)) << c.fixture;
+  }
+}
+
+TEST_F(DesignFiles, HugeFileIsRefusedUnread) {
+  {
+    std::ofstream out("HUGE.VSD", std::ios::binary);
+    out << kEmptyDesignFile;
+    out.seekp((16 << 20) + 1);
+    out << ' ';
+  }
+  s.ed.design = GoldenDesign();
+  Load("huge");
+  EXPECT_TRUE(RowStartsWith(1, "Cannot load HUGE.VSD: too large for a design file"));
+  ExpectSameDesign(s.ed.design, GoldenDesign());
+}
+
+TEST_F(DesignFiles, LoadingShowsTheDesignInItsColours) {
+  UseFixture("golden.VSD", "GOLDEN.VSD");
+  Load("golden");
+  // Redrawn straight into screen memory: foreground + 16 x background.
+  EXPECT_EQ(s.Cell(3, 5), (ScreenCell{13, 14 + 16}));
+  EXPECT_EQ(s.Cell(3, 6), (ScreenCell{10, 20}));
+  EXPECT_EQ(s.Cell(4, 5), (ScreenCell{26, (255 + 16 * 7) % 256}));
+  EXPECT_EQ(s.Cell(4, 6), (ScreenCell{0, 0}));
+  EXPECT_EQ(s.TextAt(1, 25, 3), "F1:");
+  EXPECT_EQ(s.ed.state.CurFore, 14);
+  EXPECT_EQ(s.ed.state.CurBack, 1);
+  EXPECT_EQ(s.console.TextAttr() & 0x0F, 14);
+}
+
+TEST_F(DesignFiles, BackgroundsAndFlagsFromFixturesThroughTheLoader) {
+  UseFixture("backgrounds_8_to_15.VSD", "BG.VSD");
+  Load("bg");
+  for (int col = 1; col <= 8; ++col) EXPECT_EQ(s.ed.design.BackGrid.Get(col, 3), 0) << col;
+  EXPECT_EQ(s.ed.design.ForeGrid.Get(6, 3), 255);
+  UseFixture("flags_2_and_minus_1.VSD", "FLAGS.VSD");
+  s.ed.design.HasTeletype = true;
+  Load("flags");
+  EXPECT_TRUE(s.ed.design.HasInputFields);
+  EXPECT_FALSE(s.ed.design.HasTeletype);
+}
+
+TEST_F(DesignFiles, TeletypeLinesWithColumnOrRowZeroAreLoadedButNotPlayed) {
+  UseFixture("teletype_col_0.VSD", "TT.VSD");
+  Load("tt");
+  const Design& d = s.ed.design;
+  ASSERT_EQ(d.TeletypeCount, 3);
+  EXPECT_EQ(d.Teletypes.Get(1), (TeletypeLine{0, 5, 1000, 20, 12, "NOT PLAYED"}));
+  EXPECT_EQ(d.Teletypes.Get(2), (TeletypeLine{10, 0, 1000, 20, 12, "NOR THIS"}));
+  EXPECT_EQ(d.Teletypes.Get(3), (TeletypeLine{10, 5, 1000, 20, 12, "HELLO"}));
+  EXPECT_FALSE(PlaysBack(d.Teletypes.Get(1)));
+  EXPECT_FALSE(PlaysBack(d.Teletypes.Get(2)));
+  EXPECT_TRUE(PlaysBack(d.Teletypes.Get(3)));
+  EXPECT_TRUE(d.HasTeletype);
+  // Not stored in the grids.
+  EXPECT_EQ(d.CharGrid.Get(10, 5), 32);
+}
+
+TEST_F(DesignFiles, FailedSaveSaysWhyAndKeepsTheDesign) {
+  fs::create_directories("DEMO.VSD/inside");
+  s.ed.design = GoldenDesign();
+  Save("DEMO");
+  EXPECT_TRUE(RowStartsWith(1, "Cannot write DEMO.VSD: Is a directory"));
+  EXPECT_EQ(s.monitor.Bells(), 1);
+  ExpectSameDesign(s.ed.design, GoldenDesign());
+  Save("NOWHERE\\DEMO");
+  EXPECT_TRUE(RowStartsWith(1, "Cannot write NOWHERE\\DEMO.VSD: No such file or directory"));
+}
+
+TEST_F(DesignFiles, FailedSaveLeavesTheEarlierFileIntact) {
+  if (::geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop root";
+  s.ed.design = GoldenDesign();
+  Save("DEMO");
+  const std::string earlier = ReadFile("DEMO.VSD");
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  s.ed.design = RichDesign();
+  Save("DEMO");
+  fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_TRUE(RowStartsWith(1, "Cannot write DEMO.VSD: Permission denied"));
+  EXPECT_EQ(ReadFile("DEMO.VSD"), earlier);
+}
+
+TEST_F(DesignFiles, TheLKeyLoadsAndCentresTheCursor) {
+  UseFixture("golden.VSD", "GOLDEN.VSD");
+  s.ed.state.CursorCol = 5;
+  s.ed.state.CursorRow = 20;
+  s.Loop("lgolden{Enter}");
+  ExpectSameDesign(s.ed.design, GoldenDesign());
+  EXPECT_EQ(s.ed.state.CursorCol, 40);
+  EXPECT_EQ(s.ed.state.CursorRow, 12);
+  EXPECT_EQ(s.Cell(40, 12), (ScreenCell{219, 0x0E}));  // the cursor block
+  EXPECT_EQ(s.TextAt(67, 25, 11), "Cursor mode");
+  EXPECT_EQ(s.ed.state.CurFore, 14);
+}
+
+}  // namespace
+}  // namespace velm
