@@ -1,7 +1,10 @@
 #include "files/design_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -575,16 +578,23 @@ TEST_F(DesignFiles, FailedSaveSaysWhyAndKeepsTheDesign) {
 }
 
 TEST_F(DesignFiles, FailedSaveLeavesTheEarlierFileIntact) {
-  if (::geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop root";
   s.ed.design = GoldenDesign();
   Save("DEMO");
   const std::string earlier = ReadFile("DEMO.VSD");
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  // A file size limit stops the write half-way, even for root.
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 1000;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   s.ed.design = RichDesign();
   Save("DEMO");
-  fs::permissions(dir, fs::perms::owner_all);
-  EXPECT_TRUE(RowStartsWith(1, "Cannot write DEMO.VSD: Permission denied"));
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(RowStartsWith(1, "Cannot write DEMO.VSD: File too large"));
   EXPECT_EQ(ReadFile("DEMO.VSD"), earlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(DesignFiles, TheLKeyLoadsAndCentresTheCursor) {
