@@ -48,7 +48,8 @@ std::string DbaseSnippetForFile(const std::string& snippet) {
   return snippet + std::string(kDbaseBreak);
 }
 
-// The tables never hold more than their slots; a count outside them is written as it can be read.
+// The editor keeps its counts within the tables; were one outside, the file would still hold
+// only records that read back.
 int SlotCount(int count) { return std::clamp(count, 0, kTableSlots); }
 
 // ---- Reading -------------------------------------------------------------------------------

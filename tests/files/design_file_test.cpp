@@ -469,6 +469,13 @@ TEST_F(DesignFiles, AnsNamesAreNotDesignFiles) {
   }
 }
 
+TEST_F(DesignFiles, ThePromptIsWhiteOnTheMessageLine) {
+  EXPECT_THROW(LoadDesign(s.ed), KeyScriptExhausted);  // stops while the name is typed
+  EXPECT_TRUE(RowStartsWith(1, "File Name to load --> "));
+  EXPECT_EQ(s.Cell(1, 1).attr & 0x0F, 15);
+  EXPECT_EQ(s.console.WhereX(), 23);
+}
+
 TEST_F(DesignFiles, MissingFileSaysSoAndChangesNothing) {
   s.ed.design = GoldenDesign();
   s.ed.state.CurFore = 5;
