@@ -1,0 +1,8 @@
+#include "commands/text_entry.h"
+
+namespace velm {
+
+void HandleTextKey(Editor&) {}
+void HandleCentredTextKey(Editor&) {}
+
+}  // namespace velm

@@ -1,0 +1,214 @@
+#include "editor/command_loop.h"
+
+#include <array>
+#include <cstdio>
+
+#include "commands/colours.h"
+#include "commands/input_fields.h"
+#include "commands/rectangles.h"
+#include "commands/teletype.h"
+#include "commands/text_entry.h"
+#include "files/design_file.h"
+#include "writers/save_menu.h"
+
+namespace velm {
+
+namespace {
+
+constexpr std::uint8_t kCtrlB = 2, kCtrlD = 4, kCtrlK = 11, kCtrlL = 12, kCtrlR = 18,
+                       kCtrlT = 20, kEnter = 13, kEsc = 27;
+constexpr std::uint8_t kScanUp = 72, kScanDown = 80, kScanRight = 77, kScanLeft = 75,
+                       kScanF1 = 59, kScanF10 = 68;
+
+// The first stage: one key, one handler. Keys not listed do nothing.
+constexpr std::array kCommands = {
+    Command{kCtrlT, HandleCentredTextKey},
+    Command{'T', HandleTextKey},
+    Command{'Y', HandleTeletypeKey},
+    Command{'B', HandleBoxKey},
+    Command{'F', HandleFillKey},
+    Command{kEnter, HandleEnterKey},
+    Command{'D', HandleAreaEraseKey},
+    Command{'C', HandleColourKey},
+    Command{'E', HandleEraseAllKey, AfterStep::ShowCursor},
+    Command{'S', SaveMenu},
+    Command{'L', LoadDesign, AfterStep::CentreCursorAndStatus},
+    Command{'I', HandleInputFieldKey},
+    Command{'R', HandleCharNumberKey},
+    Command{'G', HandleCharTableKey},
+};
+
+std::uint8_t UpcaseLetter(std::uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
+}
+
+void RunAfterStep(Editor& ed, AfterStep after) {
+  EditorState& st = ed.state;
+  switch (after) {
+    case AfterStep::Nothing:
+      return;
+    case AfterStep::CentreCursorAndStatus:
+      st.CursorCol = 40;
+      st.CursorRow = 12;
+      ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      ShowStatusLine(ed);
+      return;
+    case AfterStep::ShowCursorAndStatus:
+      ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      ShowStatusLine(ed);
+      return;
+    case AfterStep::ShowCursor:
+      ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      return;
+  }
+}
+
+void ShowPositionReadout(Editor& ed) {
+  char readout[16];
+  std::snprintf(readout, sizeof readout, "%3d%3d", ed.state.CursorCol, ed.state.CursorRow);
+  ed.console.GotoXY(1, 1);
+  ed.console.Write(readout);
+}
+
+void ToggleNamedVariables(Editor& ed) {
+  ClearMessageLine(ed);
+  ed.state.NamedVariables = !ed.state.NamedVariables;
+  ed.console.Write("dBASE variables ");
+  ed.console.Write(ed.state.NamedVariables ? "on." : "off.");
+  ed.console.Delay(1000);
+  ShowStatusLine(ed);
+}
+
+// Ctrl-B, Ctrl-D, Ctrl-L, Ctrl-R, Ctrl-T, tested on LastKey as the handler left it.
+void RunSecondStage(Editor& ed) {
+  EditorState& st = ed.state;
+  switch (st.LastKey) {
+    case kCtrlB: MoveCursorTo(ed, st.CursorCol, 24); break;
+    case kCtrlL: MoveCursorTo(ed, 1, st.CursorRow); break;
+    case kCtrlR: MoveCursorTo(ed, 79, st.CursorRow); break;
+    case kCtrlT: MoveCursorTo(ed, st.CursorCol, 2); break;
+    case kCtrlD: ToggleNamedVariables(ed); break;
+    default: return;
+  }
+  ShowPositionReadout(ed);
+}
+
+// Keys without a character: the scan code is read next.
+void RunThirdStage(Editor& ed) {
+  EditorState& st = ed.state;
+  if (st.LastKey != 0) return;
+  st.LastKey = ed.console.ReadKey();
+  switch (st.LastKey) {
+    case kScanUp: MoveCursorTo(ed, st.CursorCol, st.CursorRow - 1); break;
+    case kScanDown: MoveCursorTo(ed, st.CursorCol, st.CursorRow + 1); break;
+    case kScanRight: MoveCursorTo(ed, st.CursorCol + 1, st.CursorRow); break;
+    case kScanLeft: MoveCursorTo(ed, st.CursorCol - 1, st.CursorRow); break;
+    default: break;
+  }
+  if (st.LastKey == kScanF1) {
+    // The help screen belongs here; until it exists F1 only shows the cursor again.
+    ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  }
+  if (st.LastKey == kScanF10) {
+    st.CursorMode = !st.CursorMode;
+    ed.console.TextColor(15);
+    ed.console.GotoXY(67, kStatusRow);
+    ed.console.ClrEol();
+    ed.console.Write(st.CursorMode ? "Cursor mode" : "Draw mode");
+    ed.console.TextColor(st.CurFore);
+  }
+  ed.console.GotoXY(st.CursorCol, st.CursorRow);
+  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+}
+
+}  // namespace
+
+const Command* FindCommand(std::uint8_t key) {
+  for (const Command& command : kCommands)
+    if (command.key == key) return &command;
+  return nullptr;
+}
+
+void MoveCursorTo(Editor& ed, int col, int row) {
+  EditorState& st = ed.state;
+  UsedArea& used = ed.design.Used;
+  RestoreCursorCell(ed);
+  // Through 16 bits, as the cursor fields are; a cursor left far right by a teletype line
+  // still clamps back to 79.
+  st.CursorCol = static_cast<std::int16_t>(col);
+  st.CursorRow = static_cast<std::int16_t>(row);
+  ClampAndGrow(st.CursorCol, st.CursorRow, used.FirstCol, used.LastCol, used.FirstRow,
+               used.LastRow);
+  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+}
+
+void StartEditor(Editor& ed, std::string_view first_argument) {
+  Console& con = ed.console;
+  EditorState& st = ed.state;
+  Design& d = ed.design;
+  con.Window(1, 1, kScreenColumns, kScreenRows);
+  con.ClrScr();
+  con.HighVideo();
+  st.DirectWrite = UpperStr(first_argument).find("/M") == std::string::npos;
+  con.SetDirectVideo(st.DirectWrite);
+  st.CurFore = 14;
+  st.CurBack = 0;
+  d.InputFieldCount = 0;
+  d.HasInputFields = false;
+  d.HasTeletype = false;
+  st.ErasePending = false;
+  st.FillPending = false;
+  st.BlockMarked = false;
+  st.NamedVariables = true;
+  st.EnterSymbol = kEnterSymbol;
+  st.DrawChar = 219;
+  st.CursorMode = true;
+  ResetDesign(d);
+  d.Used = UsedArea{80, 0, 24, 0};
+  ShowStatusLine(ed);
+  st.CursorCol = 40;
+  st.CursorRow = 12;
+  con.GotoXY(40, 12);
+  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+}
+
+void RunCommandPass(Editor& ed) {
+  EditorState& st = ed.state;
+  ClearMessageLine(ed);
+  st.LastKey = ed.console.ReadKey();
+  if (const Command* command = FindCommand(UpcaseLetter(st.LastKey))) {
+    command->handler(ed);
+    RunAfterStep(ed, command->after);
+  }
+  RunSecondStage(ed);
+  RunThirdStage(ed);
+}
+
+int RunCommandLoop(Editor& ed) {
+  EditorState& st = ed.state;
+  Console& con = ed.console;
+  for (;;) {
+    st.BoxPending = false;
+    ShowStatusLine(ed);
+    do {
+      RunCommandPass(ed);
+    } while (!(st.LastKey == kEsc && !con.KeyPressed()));
+    ClearMessageLine(ed);
+    con.TextColor(14);
+    con.Write("Are you sure you want to exit? (Y/N) ");
+    if (AskYesNo(ed)) {
+      con.TextColor(7);
+      con.TextBackground(0);
+      con.ClrScr();
+      con.Present();
+      return 0;
+    }
+  }
+}
+
+int RunEditor(Editor& ed, std::string_view first_argument) {
+  StartEditor(ed, first_argument);
+  return RunCommandLoop(ed);
+}
+
+}  // namespace velm

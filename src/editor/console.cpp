@@ -1,0 +1,216 @@
+#include "editor/console.h"
+
+#include <cstdio>
+
+namespace velm {
+
+void VideoWrite(Console& console, int col0, int row0, std::uint8_t attr, std::string_view text) {
+  if (text.size() > kMaxText) text = text.substr(0, kMaxText);
+  int offset = kScreenColumns * row0 + col0;
+  for (const char c : text) console.Screen().PutAtOffset(offset++, {static_cast<std::uint8_t>(c), attr});
+}
+
+bool IsColorMode(Console& console) { return console.Device().HasColour(); }
+
+void ClearMessageLine(Editor& ed) {
+  ed.console.GotoXY(1, kMessageRow);
+  ed.console.ClrEol();
+}
+
+void ShowMessage(Editor& ed, std::string_view text, int colour) {
+  ClearMessageLine(ed);
+  ed.console.TextColor(colour);
+  ed.console.Write(text);
+}
+
+void Beep(Editor& ed) { ed.console.WriteChar(7); }
+
+bool AskYesNo(Editor& ed) {
+  for (;;) {
+    const std::uint8_t key = ed.console.ReadKey();
+    if (key == 'Y' || key == 'y') {
+      ed.console.Write("Yes");
+      return true;
+    }
+    if (key == 'N' || key == 'n') {
+      ed.console.Write("No");
+      return false;
+    }
+    Beep(ed);
+  }
+}
+
+std::optional<std::int16_t> ParseNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const bool hex = i < text.size() && text[i] == '$';
+  if (hex) ++i;
+  const std::size_t digits_start = i;
+  std::uint32_t value = 0;  // 32-bit arithmetic, wrapping as the PC's longint would
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(digit);
+  }
+  if (i == digits_start) return std::nullopt;
+  if (negative) value = 0u - value;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
+}
+
+void ReadIntegerAt(Editor& ed, std::int16_t& value, int col, int row) {
+  ed.console.GotoXY(col, row);
+  for (;;) {
+    const std::optional<std::int16_t> number = ParseNumber(ed.console.Readln(5));
+    if (number) {
+      value = *number;
+      return;
+    }
+    value = 0;
+    Beep(ed);
+    ClearMessageLine(ed);
+    ed.console.Write("Integer number expected --> ");
+    ed.console.GotoXY(col, row);
+  }
+}
+
+bool ReadValue(Editor& ed, std::int16_t& value) {
+  for (;;) {
+    const std::string line = ed.console.Readln(5);
+    if (line.empty()) {
+      ed.state.CursorMode = true;
+      return false;
+    }
+    const std::optional<std::int16_t> number = ParseNumber(line);
+    if (number) {
+      value = *number;
+      ClearMessageLine(ed);
+      ShowStatusLine(ed);
+      return true;
+    }
+    value = 0;
+    Beep(ed);
+    ClearMessageLine(ed);
+    ed.console.Write("Bad value. Number expected. Value --> ");
+  }
+}
+
+std::string UpperStr(std::string_view text) {
+  std::string upper(text.substr(0, kMaxText));
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+bool NameHasDot(const EditorState& state) {
+  return state.ProgramName.find('.') != std::string::npos;
+}
+
+std::string FileNameWithDefault(const EditorState& state, std::string_view extension) {
+  if (NameHasDot(state)) return state.ProgramName;
+  return state.ProgramName + std::string(extension);
+}
+
+void SetCursorSize(Editor& ed, int lines) {
+  if (lines < 1 || lines > 7) lines = 6;
+  ed.console.SetCursorBlock(lines == 7);
+}
+
+void ShowStatusLine(Editor& ed) {
+  Console& con = ed.console;
+  struct Piece {
+    std::string_view text;
+    int colour;
+  };
+  static constexpr Piece kPieces[] = {
+      {"F1:", 15}, {"Help ", 14}, {"ESC ", 15}, {"Exit ", 14}, {"L", 15},  {"oad ", 14},
+      {"S", 15},   {"ave ", 14},  {"B", 15},    {"ox ", 14},   {"I", 15},  {"nput ", 14},
+      {"C", 15},   {"olor ", 14}, {"T", 15},    {"ext ", 14},  {"G", 15},  {"et graphic ", 14},
+  };
+  con.TextBackground(8);
+  con.GotoXY(1, kStatusRow);
+  for (const Piece& piece : kPieces) {
+    con.TextColor(piece.colour);
+    con.Write(piece.text);
+  }
+  con.TextColor(15);
+  con.GotoXY(67, kStatusRow);
+  con.ClrEol();
+  con.Write(ed.state.CursorMode ? "Cursor mode" : "Draw mode");
+  con.TextBackground(ed.state.CurBack);
+  con.TextColor(ed.state.CurFore);
+  con.GotoXY(ed.state.CursorCol, ed.state.CursorRow);
+}
+
+void RedrawDesign(Editor& ed) {
+  Console& con = ed.console;
+  const Design& d = ed.design;
+  con.TextBackground(0);
+  con.ClrScr();
+  const int first_col = d.Used.FirstCol < 1 ? 1 : d.Used.FirstCol;
+  const int last_col = d.Used.LastCol > kGridColumns ? kGridColumns : d.Used.LastCol;
+  const int last_row = d.Used.LastRow > kGridRows ? kGridRows : d.Used.LastRow;
+  for (int row = 1; row <= last_row; ++row) {
+    for (int col = first_col; col <= last_col; ++col) {
+      const std::uint8_t ch = d.CharGrid.Get(col, row);
+      const int fore = d.ForeGrid.Get(col, row);
+      const int back = d.BackGrid.Get(col, row);
+      if (ed.state.DirectWrite) {
+        const auto attr = static_cast<std::uint8_t>((fore + 16 * back) % 256);
+        VideoWrite(con, col - 1, row - 1, attr, std::string(1, static_cast<char>(ch)));
+      } else {
+        con.GotoXY(col, row);
+        con.TextColor(fore);
+        con.TextBackground(back);
+        con.WriteChar(ch);
+      }
+    }
+  }
+}
+
+void RestoreCursorCell(Editor& ed) {
+  const EditorState& st = ed.state;
+  if (!st.CursorMode || !CellGrid::Contains(st.CursorCol, st.CursorRow)) return;
+  Console& con = ed.console;
+  con.GotoXY(st.CursorCol, st.CursorRow);
+  con.TextColor(ed.design.ForeGrid.Get(st.CursorCol, st.CursorRow));
+  con.TextBackground(ed.design.BackGrid.Get(st.CursorCol, st.CursorRow));
+  con.WriteChar(ed.design.CharGrid.Get(st.CursorCol, st.CursorRow));
+}
+
+void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore) {
+  EditorState& st = ed.state;
+  if (!CellGrid::Contains(st.CursorCol, st.CursorRow)) return;
+  Console& con = ed.console;
+  con.GotoXY(st.CursorCol, st.CursorRow);
+  if (st.CursorMode) {
+    con.TextColor(14);
+    con.TextBackground(ed.design.BackGrid.Get(st.CursorCol, st.CursorRow));
+    con.WriteChar(219);
+    return;
+  }
+  con.TextColor(fore);
+  con.TextBackground(st.CurBack);
+  con.WriteChar(ch);
+  ed.design.ForeGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(fore & 0xFF));
+  ed.design.BackGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(st.CurBack & 0xFF));
+  ed.design.CharGrid.Set(st.CursorCol, st.CursorRow, ch);
+}
+
+void ReportFileError(Editor& ed, std::string_view what, std::string_view reason) {
+  ClearMessageLine(ed);
+  Beep(ed);
+  ed.console.TextColor(14);
+  std::string message(what);
+  message += ": ";
+  message += reason;
+  ed.console.Write(message.substr(0, kScreenColumns - 1));
+  ed.console.Delay(2000);
+}
+
+}  // namespace velm

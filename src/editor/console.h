@@ -1,0 +1,81 @@
+#pragma once
+// Everything the editor shows and asks: the screen layout (MessageLine on row 1, StatusLine on
+// row 25), the direct path into screen memory, the cursor cell, the full redraw and the small
+// prompt routines every command uses.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/design.h"
+#include "platform/console.h"
+
+namespace velm {
+
+// The one design, the editor state and the console they are shown on: what every command
+// handler works on.
+struct Editor {
+  Design design;
+  EditorState state;
+  Console& console;
+};
+
+inline constexpr int kMessageRow = 1;
+inline constexpr int kStatusRow = 25;
+
+// Writes the text straight into screen memory from column col0, row row0 (counted from 0) in
+// the given attribute, running on into the next row past column 80 and stopping at the end of
+// the screen.
+void VideoWrite(Console& console, int col0, int row0, std::uint8_t attr, std::string_view text);
+
+// True unless the display has no colours.
+bool IsColorMode(Console& console);
+
+// GotoXY(1, 1) and ClrEol: row 1 blank in the current background, console cursor at 1, 1.
+void ClearMessageLine(Editor& ed);
+// ClearMessageLine, then the text from column 1 in the given colour.
+void ShowMessage(Editor& ed, std::string_view text, int colour = 14);
+
+void Beep(Editor& ed);
+
+// Reads keys until Y or N in either case (beeping at any other), writes "Yes" or "No" at the
+// console cursor and returns true for Y.
+bool AskYesNo(Editor& ed);
+
+// A whole number: blanks, an optional sign, then decimal digits or $ and hex digits, nothing
+// after. Worked out in 32 bits; the low 16 bits are returned, read as signed.
+std::optional<std::int16_t> ParseNumber(std::string_view text);
+
+// Reads a number typed at (col, row), asking again with "Integer number expected --> " until
+// one is typed; an empty line is not a number.
+void ReadIntegerAt(Editor& ed, std::int16_t& value, int col, int row);
+
+// Reads a number at the console cursor. An empty line sets Cursor mode and leaves `value`;
+// a bad one stores 0, beeps and asks again with "Bad value. Number expected. Value --> ".
+// A good one clears the MessageLine and redraws the StatusLine. Returns false for the empty line.
+bool ReadValue(Editor& ed, std::int16_t& value);
+
+// The text cut to 80 characters with a..z made capitals.
+std::string UpperStr(std::string_view text);
+
+// True when ProgramName holds a dot.
+bool NameHasDot(const EditorState& state);
+// ProgramName as a file name: used as typed when it holds a dot, else with the extension added.
+std::string FileNameWithDefault(const EditorState& state, std::string_view extension);
+
+// The hardware cursor covers the bottom n scan lines: 7 is a full block; outside 1..7 gives 6.
+void SetCursorSize(Editor& ed, int lines);
+
+void ShowStatusLine(Editor& ed);
+void RedrawDesign(Editor& ed);
+// In Cursor mode, shows the cell under the cursor as the design holds it.
+void RestoreCursorCell(Editor& ed);
+// Cursor mode: a yellow block on the cell's background. Draw mode: paints ch in fore on CurBack
+// into the screen and the design.
+void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore);
+
+// A file that could not be read or written: "<what>: <reason>" on the MessageLine with a
+// beep, held for 2000 ms.
+void ReportFileError(Editor& ed, std::string_view what, std::string_view reason);
+
+}  // namespace velm

@@ -1,0 +1,80 @@
+#include "editor/design.h"
+
+#include <utility>
+
+namespace velm {
+
+std::string CutText(std::string text) {
+  if (text.size() > kMaxText) text.resize(kMaxText);
+  return text;
+}
+
+InputField InputFieldTable::Get(int slot) const {
+  if (!Contains(slot)) return InputField{};
+  const auto i = static_cast<std::size_t>(slot - 1);
+  return InputField{pascal_[i], basic_[i], dbase_[i], prolog_[i]};
+}
+
+void InputFieldTable::Set(int slot, const InputField& field) {
+  if (!Contains(slot)) return;
+  const auto i = static_cast<std::size_t>(slot - 1);
+  pascal_[i] = CutText(field.PascalSnippet);
+  basic_[i] = CutText(field.BasicSnippet);
+  dbase_[i] = CutText(field.DbaseSnippet);
+  prolog_[i] = CutText(field.PrologSnippet);
+}
+
+void InputFieldTable::SetPascalSnippet(int slot, const std::string& text) {
+  if (Contains(slot)) pascal_[static_cast<std::size_t>(slot - 1)] = CutText(text);
+}
+
+TeletypeLine TeletypeTable::Get(int slot) const {
+  if (!Contains(slot)) return TeletypeLine{};
+  const auto i = static_cast<std::size_t>(slot - 1);
+  return TeletypeLine{col_[i], row_[i], frequency_[i], delay_[i], fore_[i], text_[i]};
+}
+
+void TeletypeTable::Set(int slot, const TeletypeLine& line) {
+  if (!Contains(slot)) return;
+  const auto i = static_cast<std::size_t>(slot - 1);
+  col_[i] = line.Col;
+  row_[i] = line.Row;
+  frequency_[i] = line.Frequency;
+  delay_[i] = line.DelayFactor;
+  fore_[i] = line.Fore;
+  text_[i] = CutText(line.Text);
+}
+
+void ResetDesign(Design& design) {
+  design.HasInputFields = false;
+  design.CharGrid.Fill(32);
+  design.ForeGrid.Fill(0);
+  design.BackGrid.Fill(0);
+  design.InputFieldCount = 0;
+  design.TeletypeCount = 0;
+  for (int slot = 1; slot <= kTableSlots; ++slot) {
+    design.InputFields.SetPascalSnippet(slot, " ");
+    TeletypeLine line = design.Teletypes.Get(slot);
+    line.Col = 0;
+    line.Row = 0;
+    line.DelayFactor = 0;
+    line.Text = " ";
+    design.Teletypes.Set(slot, line);
+  }
+}
+
+void ClampAndGrow(std::int16_t& col, std::int16_t& row, std::int16_t& first_col,
+                  std::int16_t& last_col, std::int16_t& first_row, std::int16_t& last_row) {
+  if (col < 1) col = 1;
+  if (col > 79) col = 79;
+  if (row < 1) row = 1;
+  if (row > 24) row = 24;
+  if (row > last_row) last_row = row;
+  if (row < first_row) first_row = row;
+  if (col > last_col) last_col = col;
+  if (col < first_col) first_col = col;
+}
+
+void SwapInts(std::int16_t& a, std::int16_t& b) { std::swap(a, b); }
+
+}  // namespace velm

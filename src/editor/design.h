@@ -1,0 +1,167 @@
+#pragma once
+// The one document the editor edits, and the editor's own state. Nothing here touches the
+// screen or the keyboard.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace velm {
+
+inline constexpr int kGridColumns = 80;
+inline constexpr int kGridRows = 25;
+inline constexpr int kTableSlots = 100;
+inline constexpr std::size_t kMaxText = 80;  // every text the system holds is at most this long
+
+// 80 x 25 bytes indexed [column 1..80, row 1..25]. A position off the grid reads as 0 and
+// writes nowhere, so no command can write outside it.
+class CellGrid {
+ public:
+  static constexpr bool Contains(int col, int row) {
+    return col >= 1 && col <= kGridColumns && row >= 1 && row <= kGridRows;
+  }
+  std::uint8_t Get(int col, int row) const {
+    return Contains(col, row) ? cells_[Index(col, row)] : 0;
+  }
+  void Set(int col, int row, std::uint8_t value) {
+    if (Contains(col, row)) cells_[Index(col, row)] = value;
+  }
+  void Fill(std::uint8_t value) { cells_.fill(value); }
+  bool operator==(const CellGrid&) const = default;
+
+ private:
+  static constexpr std::size_t Index(int col, int row) {
+    return static_cast<std::size_t>((col - 1) * kGridRows + (row - 1));
+  }
+  std::array<std::uint8_t, kGridColumns * kGridRows> cells_{};
+};
+
+// The rectangle of the screen in use; empty when FirstCol > LastCol or FirstRow > LastRow.
+struct UsedArea {
+  std::int16_t FirstCol = 80;
+  std::int16_t LastCol = 0;
+  std::int16_t FirstRow = 24;
+  std::int16_t LastRow = 0;
+  bool Empty() const { return FirstCol > LastCol || FirstRow > LastRow; }
+  bool operator==(const UsedArea&) const = default;
+};
+
+// The four source snippets the writers emit for one input field.
+struct InputField {
+  std::string PascalSnippet;
+  std::string BasicSnippet;
+  std::string DbaseSnippet;  // two dBASE commands joined by LF CR
+  std::string PrologSnippet;
+  bool operator==(const InputField&) const = default;
+};
+
+// One text the generated program types out with a tone.
+struct TeletypeLine {
+  std::int16_t Col = 0;
+  std::int16_t Row = 0;
+  std::int16_t Frequency = 0;
+  std::int16_t DelayFactor = 0;
+  std::int16_t Fore = 0;
+  std::string Text;
+  bool operator==(const TeletypeLine&) const = default;
+};
+
+// Slots 1..100 held as parallel arrays, one per field. A slot number outside 1..100 reads as
+// an empty entry and writes nowhere.
+class InputFieldTable {
+ public:
+  static constexpr bool Contains(int slot) { return slot >= 1 && slot <= kTableSlots; }
+  InputField Get(int slot) const;
+  void Set(int slot, const InputField& field);  // texts are cut to 80 characters
+  void SetPascalSnippet(int slot, const std::string& text);
+  bool operator==(const InputFieldTable&) const = default;
+
+ private:
+  std::array<std::string, kTableSlots> pascal_, basic_, dbase_, prolog_;
+};
+
+class TeletypeTable {
+ public:
+  static constexpr bool Contains(int slot) { return slot >= 1 && slot <= kTableSlots; }
+  TeletypeLine Get(int slot) const;
+  void Set(int slot, const TeletypeLine& line);  // the text is cut to 80 characters
+  bool operator==(const TeletypeTable&) const = default;
+
+ private:
+  std::array<std::int16_t, kTableSlots> col_{}, row_{}, frequency_{}, delay_{}, fore_{};
+  std::array<std::string, kTableSlots> text_;
+};
+
+struct Design {
+  CellGrid CharGrid;
+  CellGrid ClipCharGrid;
+  CellGrid ForeGrid;
+  CellGrid ClipForeGrid;
+  CellGrid ClipBackGrid;
+  CellGrid BackGrid;
+  UsedArea Used;
+  InputFieldTable InputFields;
+  std::int16_t InputFieldCount = 0;
+  bool HasInputFields = false;
+  TeletypeTable Teletypes;
+  std::int16_t TeletypeCount = 0;
+  bool HasTeletype = false;
+};
+
+// The three characters 17, 196, 217: the picture of the Enter key.
+inline const std::string kEnterSymbol = "\x11\xC4\xD9";
+
+struct EditorState {
+  std::int16_t CursorCol = 40;
+  std::int16_t CursorRow = 12;
+  bool CursorMode = true;
+  std::int16_t CurFore = 14;
+  std::int16_t CurBack = 0;
+  std::uint8_t DrawChar = 219;
+  bool NamedVariables = true;
+  bool DirectWrite = true;
+  std::uint16_t VideoSegment = 0xB800;
+  std::uint8_t LastKey = 0;
+  bool BoxPending = false;
+  bool ErasePending = false;
+  bool FillPending = false;
+  std::string EnterSymbol = kEnterSymbol;
+  std::string LineBuffer;
+  std::string CommandLine;
+  std::string ProgramName;
+
+  // Corner-pair commands.
+  std::int16_t AnchorCol = 40;
+  std::int16_t AnchorRow = 12;
+  std::uint8_t BoxStyle = 'D';
+  // Colour command: the number typed last (an empty first entry finds 0).
+  std::int16_t ColourNumber = 0;
+  // Block copy and move.
+  std::int16_t BlockLeftCol = 1;
+  std::int16_t BlockTopRow = 1;
+  std::int16_t BlockRightCol = 1;
+  std::int16_t BlockBottomRow = 1;
+  bool BlockMarked = false;
+  bool MoveBlock = false;
+  std::int16_t DestCol = 1;
+  std::int16_t DestRow = 1;
+  // Input fields: the length typed last (an empty first entry finds 0).
+  std::int16_t FieldLength = 0;
+  // Teletype lines: the numbers typed last.
+  std::int16_t TeletypeFrequency = 0;
+  std::int16_t TeletypeDelay = 0;
+};
+
+// Empties the grids and the tables. UsedArea, HasTeletype, the clip grids and the editor
+// state stay as they are.
+void ResetDesign(Design& design);
+
+// Clamps the position to columns 1..79 and rows 1..24, then widens the rectangle to take it in.
+void ClampAndGrow(std::int16_t& col, std::int16_t& row, std::int16_t& first_col,
+                  std::int16_t& last_col, std::int16_t& first_row, std::int16_t& last_row);
+
+void SwapInts(std::int16_t& a, std::int16_t& b);
+
+// The text cut to the 80 characters every text of the system is limited to.
+std::string CutText(std::string text);
+
+}  // namespace velm

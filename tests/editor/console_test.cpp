@@ -1,0 +1,172 @@
+#include "editor/console.h"
+
+#include <gtest/gtest.h>
+
+#include "support/headless_session.h"
+
+namespace velm {
+namespace {
+
+using test::HeadlessSession;
+
+TEST(ParseNumber, Syntax) {
+  struct Case {
+    const char* text;
+    std::optional<std::int16_t> value;
+  };
+  const Case cases[] = {
+      {"12", 12},    {" 12", 12},      {"12x", std::nullopt}, {"1 2", std::nullopt},
+      {"", std::nullopt}, {" ", std::nullopt}, {"12 ", std::nullopt}, {"$1F", 31},
+      {"$1f", 31},   {"-5", -5},       {"+7", 7},            {"-", std::nullopt},
+      {"$", std::nullopt}, {"40000", -25536}, {"$FFFF", -1},  {"99999", -31073},
+      {"--1", std::nullopt}, {"1.5", std::nullopt}, {"$G", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(ReadValue, KeepsFiveCharactersAndAsksAgainAfterABadEntry) {
+  HeadlessSession s;
+  s.monitor.AddKeys("123456{Enter}");
+  std::int16_t v = 0;
+  EXPECT_TRUE(ReadValue(s.ed, v));
+  EXPECT_EQ(v, 12345);
+  s.monitor.AddKeys("12x{Enter}9{Enter}");
+  EXPECT_TRUE(ReadValue(s.ed, v));
+  EXPECT_EQ(v, 9);
+  EXPECT_EQ(s.monitor.Bells(), 1);
+}
+
+TEST(ReadValue, EmptyLineSetsCursorModeAndKeepsTheValue) {
+  HeadlessSession s;
+  s.ed.state.CursorMode = false;
+  s.monitor.AddKeys("{Enter}");
+  std::int16_t v = 77;
+  EXPECT_FALSE(ReadValue(s.ed, v));
+  EXPECT_EQ(v, 77);
+  EXPECT_TRUE(s.ed.state.CursorMode);
+  s.monitor.AddKeys("bad{Enter}{Enter}");  // a bad entry first leaves 0
+  EXPECT_FALSE(ReadValue(s.ed, v));
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(s.TextAt(1, 1, 38), "Bad value. Number expected. Value --> ");
+}
+
+TEST(ReadIntegerAt, EmptyLineIsNotANumber) {
+  HeadlessSession s;
+  s.monitor.AddKeys("{Enter}42{Enter}");
+  std::int16_t v = 5;
+  ReadIntegerAt(s.ed, v, 20, 10);
+  EXPECT_EQ(v, 42);
+  EXPECT_EQ(s.monitor.Bells(), 1);
+  EXPECT_EQ(s.TextAt(1, 1, 28), "Integer number expected --> ");
+  EXPECT_EQ(s.TextAt(20, 10, 2), "42");  // typed again at the same place
+}
+
+TEST(AskYesNo, AcceptsSmallLettersAndBeepsAtOtherKeys) {
+  HeadlessSession s;
+  s.console.GotoXY(1, 1);
+  s.monitor.AddKeys("x{Enter}{Esc}y");
+  EXPECT_TRUE(AskYesNo(s.ed));
+  EXPECT_EQ(s.monitor.Bells(), 3);
+  EXPECT_EQ(s.TextAt(1, 1, 4), "Yes ");  // the other keys are not echoed
+  s.monitor.AddKeys("n");
+  EXPECT_FALSE(AskYesNo(s.ed));
+}
+
+TEST(Attributes, ConsoleAndDirectPathDiffer) {
+  HeadlessSession s;
+  s.ed.design.Used = UsedArea{1, 2, 1, 1};
+  s.ed.design.CharGrid.Set(1, 1, 'A');
+  s.ed.design.ForeGrid.Set(1, 1, 20);
+  s.ed.design.BackGrid.Set(1, 1, 0);
+  s.ed.design.CharGrid.Set(2, 1, 'B');
+  s.ed.design.ForeGrid.Set(2, 1, 7);
+  s.ed.design.BackGrid.Set(2, 1, 8);
+  s.ed.state.DirectWrite = true;
+  RedrawDesign(s.ed);
+  EXPECT_EQ(s.Cell(1, 1).attr, 0x14);  // red on blue: 20 carries into the background
+  EXPECT_EQ(s.Cell(2, 1).attr, 0x87);  // background 8 sets the blink bit
+  s.ed.state.DirectWrite = false;
+  RedrawDesign(s.ed);
+  EXPECT_EQ(s.Cell(1, 1).attr, 0x84);  // blinking red on black
+  EXPECT_EQ(s.Cell(2, 1).attr, 0x07);  // background 8 is black
+}
+
+TEST(RedrawDesign, EmptyAreaLeavesABlankScreenAndRowsStartAtOne) {
+  HeadlessSession s;
+  s.ed.design.CharGrid.Set(5, 5, 'X');
+  s.ed.design.Used = UsedArea{80, 0, 24, 0};
+  RedrawDesign(s.ed);
+  EXPECT_EQ(s.Cell(5, 5).ch, 32);
+  s.ed.design.CharGrid.Set(5, 1, 'T');
+  s.ed.design.Used = UsedArea{5, 5, 5, 5};  // FirstRow is not where drawing starts
+  RedrawDesign(s.ed);
+  EXPECT_EQ(s.Cell(5, 1).ch, 'T');
+  EXPECT_EQ(s.Cell(5, 5).ch, 'X');
+}
+
+TEST(VideoWrite, RunsOnIntoTheNextRowAndStopsAtTheEndOfTheScreen) {
+  HeadlessSession s;
+  VideoWrite(s.console, 78, 0, 0x1E, "abcd");
+  EXPECT_EQ(s.TextAt(79, 1, 2), "ab");
+  EXPECT_EQ(s.TextAt(1, 2, 2), "cd");
+  EXPECT_EQ(s.Cell(1, 2).attr, 0x1E);
+  VideoWrite(s.console, 78, 24, 0x1E, "xyz");  // the rest falls off the screen
+  EXPECT_EQ(s.TextAt(79, 25, 2), "xy");
+}
+
+TEST(CursorCell, CursorModeShowsAYellowBlockOnTheCellsBackground) {
+  HeadlessSession s;
+  s.ed.state.CursorCol = 10;
+  s.ed.state.CursorRow = 5;
+  s.ed.design.BackGrid.Set(10, 5, 1);
+  s.ed.design.CharGrid.Set(10, 5, 'q');
+  ShowCursorCell(s.ed, 219, 14);
+  EXPECT_EQ(s.Cell(10, 5), (ScreenCell{219, 0x1E}));
+  EXPECT_EQ(s.ed.design.CharGrid.Get(10, 5), 'q');
+  RestoreCursorCell(s.ed);
+  EXPECT_EQ(s.Cell(10, 5).ch, 'q');
+  s.ed.state.CursorMode = false;
+  s.ed.state.CurBack = 2;
+  ShowCursorCell(s.ed, 'Z', 20);
+  EXPECT_EQ(s.Cell(10, 5), (ScreenCell{'Z', 0xA4}));
+  EXPECT_EQ(s.ed.design.ForeGrid.Get(10, 5), 20);
+  EXPECT_EQ(s.ed.design.BackGrid.Get(10, 5), 2);
+  s.ed.state.CursorCol = 95;  // beyond the grid: nothing is shown or stored
+  ShowCursorCell(s.ed, 'Z', 20);
+  RestoreCursorCell(s.ed);
+}
+
+TEST(SmallHelpers, UpperStrCursorSizeAndDot) {
+  EXPECT_EQ(UpperStr("a:demo\x82z"), "A:DEMO\x82Z");
+  EXPECT_EQ(UpperStr(std::string(90, 'x')).size(), 80u);
+  HeadlessSession s;
+  for (auto [lines, block] : {std::pair{7, true}, {1, false}, {0, false}, {9, false}}) {
+    SetCursorSize(s.ed, lines);
+    s.console.Present();
+    EXPECT_EQ(s.monitor.LastCursor().block, block) << lines;
+  }
+  s.ed.state.ProgramName = "DEMO";
+  EXPECT_EQ(FileNameWithDefault(s.ed.state, ".PAS"), "DEMO.PAS");
+  s.ed.state.ProgramName = "DEMO.SCR";
+  EXPECT_EQ(FileNameWithDefault(s.ed.state, ".PAS"), "DEMO.SCR");
+}
+
+TEST(ShowStatusLine, LayoutAndColours) {
+  HeadlessSession s;
+  ShowStatusLine(s.ed);
+  EXPECT_EQ(s.TextAt(1, 25, 60), "F1:Help ESC Exit Load Save Box Input Color Text Get graphic ");
+  EXPECT_EQ(s.TextAt(67, 25, 11), "Cursor mode");
+  struct Case {
+    int col;
+    std::uint8_t attr;
+  };
+  for (const Case c : {Case{1, 0x0F}, {4, 0x0E}, {9, 0x0F}, {13, 0x0E}, {18, 0x0F}, {19, 0x0E},
+                       {49, 0x0F}, {50, 0x0E}, {67, 0x0F}})
+    EXPECT_EQ(s.Cell(c.col, 25).attr, c.attr) << c.col;
+  s.ed.state.CursorMode = false;
+  ShowStatusLine(s.ed);
+  EXPECT_EQ(s.TextAt(67, 25, 14), "Draw mode     ");
+}
+
+}  // namespace
+}  // namespace velm
