@@ -626,3 +626,12 @@ void TerminalMonitor::Resume() {
 }
 
 }  // namespace velm
+
+// Read by LeakSanitizer, in builds that have it: ncurses keeps some memory until the process
+// ends (terminal descriptions, its index of colour pairs, kept in a tsearch tree), which is
+// not the program's to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libncursesw.so\n"
+         "leak:libtinfo.so\n"
+         "leak:tsearch\n";
+}
