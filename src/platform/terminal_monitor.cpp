@@ -268,7 +268,8 @@ struct TerminalMonitor::State {
   bool suspended = false;
 
   void DrawCell(int index) const;
-  void PlaceCursor();
+  void PlaceCursor() const;
+  void Refresh();
   void Redraw();
   void ShowTooSmall() const;
   void SendCursorShape(bool block);
@@ -324,11 +325,15 @@ void TerminalMonitor::State::DrawCell(int index) const {
   mvwadd_wch(stdscr, index / kScreenColumns, index % kScreenColumns, &glyph);
 }
 
-void TerminalMonitor::State::PlaceCursor() {
+void TerminalMonitor::State::PlaceCursor() const {
   const int col = std::clamp(cursor.col, 1, kScreenColumns);
   const int row = std::clamp(cursor.row, 1, kScreenRows);
   wmove(stdscr, row - 1, col - 1);
-  SendCursorShape(cursor.block);
+}
+
+void TerminalMonitor::State::Refresh() {
+  wrefresh(stdscr);
+  if (!too_small) SendCursorShape(cursor.block);
 }
 
 void TerminalMonitor::State::ShowTooSmall() const {
@@ -354,18 +359,20 @@ void TerminalMonitor::State::Redraw() {
     curs_set(1);
     PlaceCursor();
   }
-  wrefresh(stdscr);
+  Refresh();
 }
 
+// The shape sequences go straight to the terminal: curses has just flushed its own output
+// (a refresh, curs_set), so they land in order, and they are not left in a stdio buffer.
 void TerminalMonitor::State::SendCursorShape(bool block) {
   if (shown_block == block) return;
   shown_block = block;
   const std::string& sequence = block ? shape_block : shape_underline;
-  if (!sequence.empty()) putp(sequence.c_str());
+  WriteAll(STDOUT_FILENO, sequence.data(), sequence.size());
 }
 
 void TerminalMonitor::State::ResetCursorShape() {
-  if (shown_block && !shape_reset.empty()) putp(shape_reset.c_str());
+  if (shown_block) WriteAll(STDOUT_FILENO, shape_reset.data(), shape_reset.size());
   shown_block.reset();
 }
 
@@ -564,7 +571,7 @@ void TerminalMonitor::Present(const ScreenMemory& screen, const CursorView& curs
   }
   if (s.too_small) return;
   s.PlaceCursor();
-  wrefresh(stdscr);
+  s.Refresh();
 }
 
 KeyEvent TerminalMonitor::WaitKey() {

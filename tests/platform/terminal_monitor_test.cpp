@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -70,7 +73,7 @@ int RunDriver() {
   Console console(screen, *monitor);
   DrawPattern(screen);
   CursorView cursor = kHome;
-  int done = 0;
+  int done = 0, shell_visits = 0;
   std::string keys;
   for (;;) {
     ShowLine(console, kKeysRow, "keys:" + keys);
@@ -103,11 +106,14 @@ int RunDriver() {
         ShowLine(console, kInfoRow, "delay took " + std::to_string(took.count()) + " ms");
         break;
       }
-      case 'P':
+      case 'P': {
+        const std::string command = "printf 'shell visit " + std::to_string(++shell_visits) +
+                                    "\\n'; read answer; echo \"got $answer\"";
         monitor->Suspend();
-        std::system("printf 'on the shell side\\n'; read answer; echo \"got $answer\"");
+        std::system(command.c_str());
         monitor->Resume();
         break;
+      }
       case 'B':
         monitor->Bell();
         break;
@@ -320,6 +326,45 @@ TEST_F(TerminalMonitorTest, HardwareCursorFollowsTheConsole) {
   }));
 }
 
+TEST_F(TerminalMonitorTest, BellRingsTheTerminalBell) {
+  auto pane = StartDriver();
+  if (!Ready(*pane)) return;
+  EXPECT_EQ(pane->Format("#{window_bell_flag}"), "0");
+  pane->SendText("B");
+  EXPECT_TRUE(pane->WaitUntil([&](const std::string&) {
+    return pane->Format("#{window_bell_flag}") == "1";
+  }));
+}
+
+// The cursor shape is only in what the program sends, so `script` records that.
+TEST_F(TerminalMonitorTest, CursorShapeFollowsTheConsoleAndIsResetOnExit) {
+  const auto log = std::filesystem::temp_directory_path() /
+                   ("velm-cursor-shape-" + std::to_string(getpid()) + ".log");
+  auto pane = std::make_unique<TmuxPane>(
+      std::vector<std::string>{"script", "-q", "-c", testing::ShellQuote(ThisBinary()), log},
+      DriverOptions());
+  ASSERT_TRUE(pane->Started()) << pane->Error();
+  if (!Ready(*pane)) return;
+  EXPECT_EQ(KeysSeen(*pane, {}, "K"), "");  // block
+  EXPECT_EQ(KeysSeen(*pane, {}, "K"), "");  // underline again
+  pane->SendText("~");
+  ASSERT_TRUE(pane->WaitForExit());
+  std::ifstream in(log, std::ios::binary);
+  const std::string sent((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(log);
+  const std::string underline = "\x1b[4 q", block = "\x1b[2 q";
+  const std::size_t first = sent.find(underline);
+  ASSERT_NE(first, std::string::npos);
+  const std::size_t to_block = sent.find(block, first);
+  ASSERT_NE(to_block, std::string::npos);
+  const std::size_t back = sent.find(underline, to_block);
+  ASSERT_NE(back, std::string::npos);
+  // tmux's reset sequence is the block's; it comes before leaving the alternate screen.
+  const std::size_t reset = sent.find(block, back);
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_NE(sent.find("\x1b[?1049l", reset), std::string::npos);
+}
+
 TEST_F(TerminalMonitorTest, KeysTypedDuringDelayWaitForLater) {
   auto pane = StartDriver();
   if (!Ready(*pane)) return;
@@ -368,13 +413,19 @@ TEST_F(TerminalMonitorTest, SuspendHandsTheTerminalToACommand) {
   auto pane = StartDriver();
   if (!Ready(*pane)) return;
   pane->SendText("P");
-  ASSERT_TRUE(pane->WaitFor("on the shell side")) << pane->Capture();
+  ASSERT_TRUE(pane->WaitFor("shell visit 1")) << pane->Capture();
   EXPECT_EQ(pane->Format("#{alternate_on}"), "0");
   pane->SendText("hello");
   pane->SendKeys({"Enter"});
   EXPECT_TRUE(pane->WaitForRow(1, "monitor driver ready")) << pane->Capture();
   EXPECT_EQ(pane->Format("#{alternate_on}"), "1");
   EXPECT_EQ(KeysSeen(*pane, {"C-c", "Up"}), " 3 72x");
+  // Ctrl-C typed for the command ends the command, not the program.
+  pane->SendText("P");
+  ASSERT_TRUE(pane->WaitFor("shell visit 2")) << pane->Capture();
+  pane->SendKeys({"C-c"});
+  EXPECT_TRUE(pane->WaitForRow(1, "monitor driver ready")) << pane->Capture();
+  EXPECT_EQ(KeysSeen(*pane, {"C-c"}), " 3");
 }
 
 struct WayOut {
