@@ -76,9 +76,9 @@ char32_t Cp437ToUnicode(std::uint8_t code) { return kGlyphs[code]; }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t ch) {
   if (IsControl(ch) || (ch >= 32 && ch < 127)) return static_cast<std::uint8_t>(ch);
-  const auto it = std::lower_bound(
-      kByGlyph.begin(), kByGlyph.end(), ch,
-      [](const GlyphCode& entry, char32_t glyph) { return entry.glyph < glyph; });
+  const auto it =
+      std::lower_bound(kByGlyph.begin(), kByGlyph.end(), ch,
+                       [](const GlyphCode& entry, char32_t glyph) { return entry.glyph < glyph; });
   if (it == kByGlyph.end() || it->glyph != ch) return std::nullopt;
   return it->code;
 }

@@ -36,7 +36,7 @@ constexpr int kCellCount = kScreenColumns * kScreenRows;
 // Scan codes of the keys without a character.
 constexpr std::uint8_t kScanF1 = 59, kScanF10 = 68, kScanF11 = 133, kScanF12 = 134;
 
-constexpr std::array kFatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+constexpr std::array kFatalSignals = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV,
                                       SIGBUS,  SIGFPE, SIGABRT, SIGILL};
 
 // ---------------------------------------------------------------------------------------------
@@ -189,10 +189,23 @@ struct KeypadKey {
   wint_t character;
 };
 constexpr std::array<KeypadKey, 17> kKeypadKeys = {{
-    {"\x1bOM", '\r'}, {"\x1bOp", '0'}, {"\x1bOq", '1'}, {"\x1bOr", '2'}, {"\x1bOs", '3'},
-    {"\x1bOt", '4'},  {"\x1bOu", '5'}, {"\x1bOv", '6'}, {"\x1bOw", '7'}, {"\x1bOx", '8'},
-    {"\x1bOy", '9'},  {"\x1bOj", '*'}, {"\x1bOk", '+'}, {"\x1bOl", ','}, {"\x1bOm", '-'},
-    {"\x1bOn", '.'},  {"\x1bOo", '/'},
+    {"\x1bOM", '\r'},
+    {"\x1bOp", '0'},
+    {"\x1bOq", '1'},
+    {"\x1bOr", '2'},
+    {"\x1bOs", '3'},
+    {"\x1bOt", '4'},
+    {"\x1bOu", '5'},
+    {"\x1bOv", '6'},
+    {"\x1bOw", '7'},
+    {"\x1bOx", '8'},
+    {"\x1bOy", '9'},
+    {"\x1bOj", '*'},
+    {"\x1bOk", '+'},
+    {"\x1bOl", ','},
+    {"\x1bOm", '-'},
+    {"\x1bOn", '.'},
+    {"\x1bOo", '/'},
 }};
 constexpr int kKeypadCodeBase = 0x7000;
 
@@ -202,7 +215,11 @@ void DefineMissingKeypadKeys() {
       define_key(kKeypadKeys[i].sequence, kKeypadCodeBase + static_cast<int>(i));
 }
 
-std::optional<KeyEvent> FromCharacter(wint_t ch);
+std::optional<KeyEvent> FromCharacter(wint_t ch) {
+  if (ch == kDelete) return KeyEvent{kBackspace};
+  if (const auto code = UnicodeToCp437(static_cast<char32_t>(ch))) return KeyEvent{*code};
+  return std::nullopt;
+}
 
 std::optional<KeyEvent> FromKeyCode(wint_t code) {
   switch (code) {
@@ -210,10 +227,14 @@ std::optional<KeyEvent> FromKeyCode(wint_t code) {
     case KEY_DOWN: return Extended(80);
     case KEY_LEFT: return Extended(75);
     case KEY_RIGHT: return Extended(77);
-    case KEY_HOME: case KEY_A1: return Extended(71);
-    case KEY_END: case KEY_C1: return Extended(79);
-    case KEY_PPAGE: case KEY_A3: return Extended(73);
-    case KEY_NPAGE: case KEY_C3: return Extended(81);
+    case KEY_HOME:
+    case KEY_A1: return Extended(71);
+    case KEY_END:
+    case KEY_C1: return Extended(79);
+    case KEY_PPAGE:
+    case KEY_A3: return Extended(73);
+    case KEY_NPAGE:
+    case KEY_C3: return Extended(81);
     case KEY_IC: return Extended(82);
     case KEY_DC: return Extended(83);
     case KEY_BACKSPACE: return KeyEvent{kBackspace};
@@ -230,18 +251,12 @@ std::optional<KeyEvent> FromKeyCode(wint_t code) {
   return std::nullopt;
 }
 
-std::optional<KeyEvent> FromCharacter(wint_t ch) {
-  if (ch == kDelete) return KeyEvent{kBackspace};
-  if (const auto code = UnicodeToCp437(static_cast<char32_t>(ch))) return KeyEvent{*code};
-  return std::nullopt;
-}
-
 // Alt-1 .. Alt-9, Alt-0: F1 .. F10.
 std::optional<KeyEvent> FromAltDigit(const RawInput& next) {
   if (next.status != OK || next.value < '0' || next.value > '9') return std::nullopt;
   const int digit = static_cast<int>(next.value - '0');
-  const int function = digit == 0 ? 10 : digit;
-  return Extended(static_cast<std::uint8_t>(kScanF1 + function - 1));
+  if (digit == 0) return Extended(kScanF10);
+  return Extended(static_cast<std::uint8_t>(kScanF1 + digit - 1));
 }
 
 using Clock = std::chrono::steady_clock;
@@ -304,9 +319,7 @@ void TerminalMonitor::State::DrawCell(int index) const {
   attr_t attrs = A_NORMAL;
   short pair = 0;
   switch (colours.depth) {
-    case ColourScheme::Depth::Sixteen:
-      pair = colours.Pair(fore, back);
-      break;
+    case ColourScheme::Depth::Sixteen: pair = colours.Pair(fore, back); break;
     case ColourScheme::Depth::Eight:
       pair = colours.Pair(fore & 7, back);
       if (fore & 8) attrs |= A_BOLD;
@@ -456,11 +469,13 @@ TerminalMonitor::TerminalMonitor() : state_(std::make_unique<State>()) {}
 
 namespace {
 
-// Glyphs go out as UTF-8. A plain C locale says nothing about the terminal; today's terminals
-// take UTF-8, so that is assumed rather than showing every line-drawing character as '?'.
+// Glyphs go out in the locale's encoding. A plain ASCII locale (no LANG at all) says nothing
+// about the terminal; today's terminals take UTF-8, so that is assumed rather than showing
+// every line-drawing character as '?'.
 void ChooseLocale() {
   std::setlocale(LC_ALL, "");
-  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (std::string_view(nl_langinfo(CODESET)) == "ANSI_X3.4-1968")
+    std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 // The cursor shape sequences: the terminal's own where its description has them, the usual
@@ -556,8 +571,8 @@ TerminalMonitor::~TerminalMonitor() {
 void TerminalMonitor::Present(const ScreenMemory& screen, const CursorView& cursor) {
   State& s = *state_;
   if (s.suspended) return;
-  const bool same_cursor = cursor.col == s.cursor.col && cursor.row == s.cursor.row &&
-                           cursor.block == s.cursor.block;
+  const bool same_cursor =
+      cursor.col == s.cursor.col && cursor.row == s.cursor.row && cursor.block == s.cursor.block;
   if (s.generation == screen.Generation() && same_cursor) return;
   const bool first = !s.generation;
   s.generation = screen.Generation();
@@ -596,8 +611,7 @@ void TerminalMonitor::Delay(int ms) {
   State& s = *state_;
   const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return;
     s.Pump(static_cast<int>(left));
   }
@@ -608,7 +622,9 @@ void TerminalMonitor::NoSound() {}
 
 void TerminalMonitor::Bell() { beep(); }
 
-bool TerminalMonitor::HasColour() const { return state_->colours.depth != ColourScheme::Depth::None; }
+bool TerminalMonitor::HasColour() const {
+  return state_->colours.depth != ColourScheme::Depth::None;
+}
 
 void TerminalMonitor::Suspend() {
   State& s = *state_;

@@ -17,11 +17,10 @@ struct GlyphCase {
 
 // Codes whose glyphs a design is made of, and the edges of the table.
 constexpr GlyphCase kGlyphCases[] = {
-    {0, U' '},      {1, U'☺'},   {2, U'☻'},   {7, U'•'},   {13, U'♪'},  {27, U'←'},
-    {31, U'▼'},     {32, U' '},  {65, U'A'},  {126, U'~'}, {127, U'⌂'}, {128, U'Ç'},
-    {130, U'é'},    {176, U'░'}, {179, U'│'}, {196, U'─'}, {201, U'╔'}, {205, U'═'},
-    {219, U'█'},    {220, U'▄'}, {224, U'α'}, {227, U'π'}, {249, U'∙'}, {250, U'·'},
-    {254, U'■'},    {255, U'\u00A0'},
+    {0, U' '},   {1, U'☺'},   {2, U'☻'},   {7, U'•'},   {13, U'♪'},       {27, U'←'},  {31, U'▼'},
+    {32, U' '},  {65, U'A'},  {126, U'~'}, {127, U'⌂'}, {128, U'Ç'},      {130, U'é'}, {176, U'░'},
+    {179, U'│'}, {196, U'─'}, {201, U'╔'}, {205, U'═'}, {219, U'█'},      {220, U'▄'}, {224, U'α'},
+    {227, U'π'}, {249, U'∙'}, {250, U'·'}, {254, U'■'}, {255, U'\u00A0'},
 };
 
 TEST(Cp437, ShowsEachCodeAsItsGlyph) {
@@ -35,12 +34,23 @@ struct TypedCase {
 };
 
 constexpr TypedCase kTypedCases[] = {
-    {U'é', 130},         {U'═', 205},       {U'█', 219},  {U'☺', 1},     {U'⌂', 127},
-    {U'a', 97},          {U' ', 32},        {U'\u00A0', 255},
+    {U'é', 130},
+    {U'═', 205},
+    {U'█', 219},
+    {U'☺', 1},
+    {U'⌂', 127},
+    {U'a', 97},
+    {U' ', 32},
+    {U'\u00A0', 255},
     // Control keys stay themselves, not the glyphs shown for those codes.
-    {U'\x01', 1},        {U'\x08', 8},      {U'\x1b', 27}, {U'\x7f', 127},
+    {U'\x01', 1},
+    {U'\x08', 8},
+    {U'\x1b', 27},
+    {U'\x7f', 127},
     // Characters code page 437 lacks.
-    {U'€', std::nullopt}, {U'日', std::nullopt}, {U'\u00AD', std::nullopt},
+    {U'€', std::nullopt},
+    {U'日', std::nullopt},
+    {U'\u00AD', std::nullopt},
     {U'\U0001F600', std::nullopt},
 };
 

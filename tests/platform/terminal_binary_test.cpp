@@ -21,8 +21,7 @@ constexpr int kYellow = 11;  // PC yellow (14) as the terminal numbers it
 const std::string kFullBlock = "\u2588";
 
 // The program, with the shell reporting its exit status and terminal modes once it ends.
-const std::string kReportingShell =
-    "\"$0\"; echo \"status $?\"; stty -a; sleep 60";
+const std::string kReportingShell = "\"$0\"; echo \"status $?\"; stty -a; sleep 60";
 
 std::set<std::string> Words(const std::string& text) {
   std::istringstream in(text);

@@ -33,10 +33,10 @@ namespace {
 // '.' moves them to row 21 ("done N: ..."), and obeys a few command keys.
 
 constexpr int kKeysRow = 20, kDoneRow = 21, kInfoRow = 22;
-constexpr int kGlyphTop = 3;            // rows 3-10: the 256 codes, 32 a row
-constexpr int kForegroundRow = 12;      // 'A'+n in foreground n on black
-constexpr int kBackgroundRow = 13;      // 'a'+n in white on background n
-constexpr int kBlinkRow = 14;           // one blinking yellow 'B'
+constexpr int kGlyphTop = 3;        // rows 3-10: the 256 codes, 32 a row
+constexpr int kForegroundRow = 12;  // 'A'+n in foreground n on black
+constexpr int kBackgroundRow = 13;  // 'a'+n in white on background n
+constexpr int kBlinkRow = 14;       // one blinking yellow 'B'
 constexpr CursorView kHome{40, 12, false}, kMoved{3, 17, false};
 
 void DrawPattern(ScreenMemory& screen) {
@@ -89,15 +89,10 @@ int RunDriver() {
         ShowLine(console, kDoneRow, "done " + std::to_string(++done) + ":" + keys);
         keys.clear();
         break;
-      case '~':
-        return 0;
-      case 'E':
-        std::exit(3);
-      case 'T':
-        throw std::runtime_error("an error nobody catches");
-      case 'S':
-        std::raise(SIGSEGV);
-        break;
+      case '~': return 0;
+      case 'E': std::exit(3);
+      case 'T': throw std::runtime_error("an error nobody catches");
+      case 'S': std::raise(SIGSEGV); break;
       case 'D': {
         const auto start = std::chrono::steady_clock::now();
         console.Delay(1000);
@@ -114,17 +109,10 @@ int RunDriver() {
         monitor->Resume();
         break;
       }
-      case 'B':
-        monitor->Bell();
-        break;
-      case 'M':
-        cursor = kMoved;
-        break;
-      case 'K':
-        cursor.block = !cursor.block;
-        break;
-      default:
-        keys += " " + std::to_string(key);
+      case 'B': monitor->Bell(); break;
+      case 'M': cursor = kMoved; break;
+      case 'K': cursor.block = !cursor.block; break;
+      default: keys += " " + std::to_string(key);
     }
   }
 }
@@ -232,7 +220,9 @@ const std::vector<KeyCase> kKeyCases = {
     {"PgDn", {"NPage"}, "", " 81x"},
     {"Ins", {"IC"}, "", " 82x"},
     {"Del", {"DC"}, "", " 83x"},
-    {"F1 to F10", {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"}, "",
+    {"F1 to F10",
+     {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"},
+     "",
      " 59x 60x 61x 62x 63x 64x 65x 66x 67x 68x"},
     {"F11 and F12", {"F11", "F12"}, "", " 133x 134x"},
     {"Alt-1, Alt-9 and Alt-0 as F1, F9, F10", {"M-1", "M-9", "M-0"}, "", " 59x 67x 68x"},
@@ -244,10 +234,8 @@ const std::vector<KeyCase> kKeyCases = {
     {"Enter", {"Enter"}, "", " 13"},
     {"keypad Enter", {"KPEnter"}, "", " 13"},
     {"Tab", {"Tab"}, "", " 9"},
-    {"signal and flow-control keys", {"C-c", "C-z", "C-s", "C-q", "C-\\"}, "",
-     " 3 26 19 17 28"},
-    {"editor control keys", {"C-b", "C-d", "C-k", "C-l", "C-r", "C-t"}, "",
-     " 2 4 11 12 18 20"},
+    {"signal and flow-control keys", {"C-c", "C-z", "C-s", "C-q", "C-\\"}, "", " 3 26 19 17 28"},
+    {"editor control keys", {"C-b", "C-d", "C-k", "C-l", "C-r", "C-t"}, "", " 2 4 11 12 18 20"},
     {"ASCII", {}, "az09 !", " 97 122 48 57 32 33"},
     {"characters code page 437 has", {}, "éü═█☺ñ", " 130 129 205 219 1 164"},
     {"characters it lacks are dropped", {}, "€a日", " 97"},
@@ -321,9 +309,8 @@ TEST_F(TerminalMonitorTest, HardwareCursorFollowsTheConsole) {
   if (!Ready(*pane)) return;
   EXPECT_EQ(pane->Format("#{cursor_x},#{cursor_y},#{cursor_flag}"), "39,11,1");
   pane->SendText("M");
-  EXPECT_TRUE(pane->WaitUntil([&](const std::string&) {
-    return pane->Format("#{cursor_x},#{cursor_y}") == "2,16";
-  }));
+  EXPECT_TRUE(pane->WaitUntil(
+      [&](const std::string&) { return pane->Format("#{cursor_x},#{cursor_y}") == "2,16"; }));
 }
 
 TEST_F(TerminalMonitorTest, BellRingsTheTerminalBell) {
@@ -331,9 +318,8 @@ TEST_F(TerminalMonitorTest, BellRingsTheTerminalBell) {
   if (!Ready(*pane)) return;
   EXPECT_EQ(pane->Format("#{window_bell_flag}"), "0");
   pane->SendText("B");
-  EXPECT_TRUE(pane->WaitUntil([&](const std::string&) {
-    return pane->Format("#{window_bell_flag}") == "1";
-  }));
+  EXPECT_TRUE(pane->WaitUntil(
+      [&](const std::string&) { return pane->Format("#{window_bell_flag}") == "1"; }));
 }
 
 // The cursor shape is only in what the program sends, so `script` records that.

@@ -205,21 +205,36 @@ void ApplySgr(std::string_view params, Style& style) {
       if (i + 4 < codes.size() && codes[i + 1] == 2) i += 4;
       return -2;
     };
-    if (code == 0) style = Style{};
-    else if (code == 1) style.bold = true;
-    else if (code == 22) style.bold = false;
-    else if (code == 5) style.blink = true;
-    else if (code == 25) style.blink = false;
-    else if (code == 7) style.reverse = true;
-    else if (code == 27) style.reverse = false;
-    else if (code >= 30 && code <= 37) style.fore = code - 30;
-    else if (code == 38) style.fore = extended_colour();
-    else if (code == 39) style.fore = -1;
-    else if (code >= 40 && code <= 47) style.back = code - 40;
-    else if (code == 48) style.back = extended_colour();
-    else if (code == 49) style.back = -1;
-    else if (code >= 90 && code <= 97) style.fore = code - 90 + 8;
-    else if (code >= 100 && code <= 107) style.back = code - 100 + 8;
+    if (code == 0)
+      style = Style{};
+    else if (code == 1)
+      style.bold = true;
+    else if (code == 22)
+      style.bold = false;
+    else if (code == 5)
+      style.blink = true;
+    else if (code == 25)
+      style.blink = false;
+    else if (code == 7)
+      style.reverse = true;
+    else if (code == 27)
+      style.reverse = false;
+    else if (code >= 30 && code <= 37)
+      style.fore = code - 30;
+    else if (code == 38)
+      style.fore = extended_colour();
+    else if (code == 39)
+      style.fore = -1;
+    else if (code >= 40 && code <= 47)
+      style.back = code - 40;
+    else if (code == 48)
+      style.back = extended_colour();
+    else if (code == 49)
+      style.back = -1;
+    else if (code >= 90 && code <= 97)
+      style.fore = code - 90 + 8;
+    else if (code >= 100 && code <= 107)
+      style.back = code - 100 + 8;
   }
 }
 
@@ -249,9 +264,10 @@ std::vector<std::vector<StyledCell>> ParseStyledScreen(std::string_view line) {
       i = end + 1;
       continue;
     }
-    const std::size_t length = std::min(Utf8Length(static_cast<unsigned char>(line[i])), line.size() - i);
-    rows.back().push_back(StyledCell{std::string(line.substr(i, length)), style.fore,
-                                     style.back, style.bold, style.blink, style.reverse});
+    const std::size_t length =
+        std::min(Utf8Length(static_cast<unsigned char>(line[i])), line.size() - i);
+    rows.back().push_back(StyledCell{std::string(line.substr(i, length)), style.fore, style.back,
+                                     style.bold, style.blink, style.reverse});
     i += length;
   }
   if (rows.back().empty()) rows.pop_back();
@@ -260,13 +276,33 @@ std::vector<std::vector<StyledCell>> ParseStyledScreen(std::string_view line) {
 
 TmuxPane::TmuxPane(const std::vector<std::string>& argv, const PaneOptions& options)
     : socket_(UniqueSocketName()) {
-  std::vector<std::string> args = {
-      "start-server", ";",
-      "set", "-g", "default-terminal", "tmux-256color", ";",
-      "set", "-g", "remain-on-exit", "on", ";",
-      "set", "-g", "status", "off", ";",
-      "new-session", "-d", "-s", "velm", "-x", std::to_string(options.columns),
-      "-y", std::to_string(options.rows), "-e", "LC_ALL=C.UTF-8"};
+  std::vector<std::string> args = {"start-server",
+                                   ";",
+                                   "set",
+                                   "-g",
+                                   "default-terminal",
+                                   "tmux-256color",
+                                   ";",
+                                   "set",
+                                   "-g",
+                                   "remain-on-exit",
+                                   "on",
+                                   ";",
+                                   "set",
+                                   "-g",
+                                   "status",
+                                   "off",
+                                   ";",
+                                   "new-session",
+                                   "-d",
+                                   "-s",
+                                   "velm",
+                                   "-x",
+                                   std::to_string(options.columns),
+                                   "-y",
+                                   std::to_string(options.rows),
+                                   "-e",
+                                   "LC_ALL=C.UTF-8"};
   for (const auto& assignment : options.environment) {
     args.push_back("-e");
     args.push_back(assignment);
@@ -296,9 +332,7 @@ void TmuxPane::SendText(std::string_view text) const {
   Tmux({"send-keys", "-t", "velm", "-l", "--", std::string(text)});
 }
 
-std::string TmuxPane::Capture() const {
-  return Tmux({"capture-pane", "-p", "-t", "velm"}).output;
-}
+std::string TmuxPane::Capture() const { return Tmux({"capture-pane", "-p", "-t", "velm"}).output; }
 
 std::string TmuxPane::CaptureWithHistory() const {
   return Tmux({"capture-pane", "-p", "-S", "-", "-t", "velm"}).output;
@@ -321,8 +355,8 @@ std::vector<StyledCell> TmuxPane::StyledRow(int row) const {
 }
 
 bool TmuxPane::WaitFor(std::string_view text, milliseconds limit) const {
-  return WaitUntil([text](const std::string& screen) { return screen.find(text) != std::string::npos; },
-                   limit);
+  return WaitUntil(
+      [text](const std::string& screen) { return screen.find(text) != std::string::npos; }, limit);
 }
 
 bool TmuxPane::WaitUntil(const std::function<bool(const std::string&)>& ready,

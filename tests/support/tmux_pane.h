@@ -27,7 +27,8 @@ struct CommandResult {
 
 // Runs a program (no shell) with standard input from /dev/null, killing it after `limit`.
 // `environment` entries (NAME=value) are added to this process's environment.
-CommandResult RunCommand(const std::vector<std::string>& argv, milliseconds limit = milliseconds{10000},
+CommandResult RunCommand(const std::vector<std::string>& argv,
+                         milliseconds limit = milliseconds{10000},
                          const std::vector<std::string>& environment = {});
 
 bool TmuxAvailable();
