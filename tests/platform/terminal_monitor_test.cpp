@@ -461,6 +461,33 @@ TEST_F(TerminalMonitorTest, TerminalIsRestoredOnEveryWayOut) {
   }
 }
 
+// A process that is gone, or a zombie nobody has reaped yet.
+bool ProcessEnded(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && stat.compare(close + 1, 2, " Z") == 0;
+}
+
+// Without a controlling terminal no hang-up signal comes; the program must notice the end of
+// its input instead of spinning on it.
+TEST_F(TerminalMonitorTest, ClosingTheTerminalEndsTheProgram) {
+  for (const bool controlling : {true, false}) {
+    SCOPED_TRACE(controlling ? "its controlling terminal" : "not its controlling terminal");
+    auto pane = StartDriver(controlling ? "\"$0\"; sleep 60" : "setsid \"$0\"; sleep 60");
+    if (!Ready(*pane)) continue;
+    const auto pid = testing::FindChild(pane->PanePid());
+    ASSERT_TRUE(pid);
+    pane.reset();  // the tmux server goes, and the terminal with it
+    const auto deadline = std::chrono::steady_clock::now() + testing::kPaneWait;
+    while (!ProcessEnded(*pid) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(ProcessEnded(*pid));
+    if (!ProcessEnded(*pid)) kill(*pid, SIGKILL);
+  }
+}
+
 struct NoTerminal {
   const char* what;
   std::string script;
