@@ -10,7 +10,9 @@ seconds=${2:-5}
 socket="velm-bench-$$"
 
 tm() { LC_ALL=C.UTF-8 TMUX= tmux -u -L "$socket" -f /dev/null "$@"; }
-trap 'tm kill-server >/dev/null 2>&1 || true' EXIT
+socket_path=
+# A killed server leaves its socket file behind.
+trap 'tm kill-server >/dev/null 2>&1 || true; [[ -n $socket_path ]] && rm -f "$socket_path"' EXIT
 
 # Waits up to 10 s for the pane to show one of the given texts; prints the one it found.
 wait_for() {
@@ -36,6 +38,7 @@ cpu_ticks() {
 status_line="F1:Help ESC Exit"
 tm start-server \; set -g default-terminal tmux-256color \; set -g status off \; \
   new-session -d -s bench -x 80 -y 25 -e LC_ALL=C.UTF-8 -- "$binary"
+socket_path=$(tm display-message -p '#{socket_path}')
 if [[ $(wait_for "$status_line" "Press any key") != "$status_line" ]]; then
   tm send-keys -t bench Space  # past the title screen
   wait_for "$status_line" >/dev/null

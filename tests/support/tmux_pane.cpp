@@ -312,9 +312,18 @@ TmuxPane::TmuxPane(const std::vector<std::string>& argv, const PaneOptions& opti
   const CommandResult result = Tmux(args);
   started_ = result.status == 0;
   if (!started_) error_ = "tmux failed (" + std::to_string(result.status) + "): " + result.output;
+  if (started_) {
+    const std::string path = Format("#{socket_path}");
+    if (path.rfind('/', 0) == 0) socket_path_ = path;
+  }
 }
 
-TmuxPane::~TmuxPane() { Tmux({"kill-server"}); }
+TmuxPane::~TmuxPane() {
+  Tmux({"kill-server"});
+  // A killed server leaves its socket file behind.
+  std::error_code ignored;
+  if (!socket_path_.empty()) std::filesystem::remove(socket_path_, ignored);
+}
 
 CommandResult TmuxPane::Tmux(std::vector<std::string> args) const {
   std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", "/dev/null"};

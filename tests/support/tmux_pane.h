@@ -111,7 +111,8 @@ class TmuxPane {
  private:
   CommandResult Tmux(std::vector<std::string> args) const;
 
-  std::string socket_;
+  std::string socket_;       // the server's name (tmux -L)
+  std::string socket_path_;  // and where its socket lives
   bool started_ = false;
   std::string error_;
 };
