@@ -469,12 +469,13 @@ TerminalMonitor::TerminalMonitor() : state_(std::make_unique<State>()) {}
 
 namespace {
 
-// Glyphs go out in the locale's encoding. A plain ASCII locale (no LANG at all) says nothing
-// about the terminal; today's terminals take UTF-8, so that is assumed rather than showing
-// every line-drawing character as '?'.
+// Glyphs go out in the encoding of the user's locale; only the character type is taken from
+// it, so number formats elsewhere in the program stay the C ones. A plain ASCII locale (no
+// LANG at all) says nothing about the terminal; today's terminals take UTF-8, so that is
+// assumed rather than showing every line-drawing character as '?'.
 void ChooseLocale() {
-  std::setlocale(LC_ALL, "");
-  if (std::string_view(nl_langinfo(CODESET)) == "ANSI_X3.4-1968")
+  if (std::setlocale(LC_CTYPE, "") == nullptr ||
+      std::string_view(nl_langinfo(CODESET)) == "ANSI_X3.4-1968")
     std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
