@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "support/headless_session.h"
+#include "support/tmux_pane.h"
 
 namespace velm {
 namespace {
@@ -615,6 +616,74 @@ TEST_F(DesignFiles, TheLKeyLoadsAndCentresTheCursor) {
   EXPECT_EQ(s.Cell(40, 12), (ScreenCell{219, 0x0E}));  // the cursor block
   EXPECT_EQ(s.TextAt(67, 25, 11), "Cursor mode");
   EXPECT_EQ(s.ed.state.CurFore, 14);
+}
+
+// ---- The real program in a terminal -------------------------------------------------------
+
+constexpr std::string_view kStatusKeys = "F1:Help ESC Exit Load Save Box Input Color Text";
+constexpr int kTerminalYellow = 11;  // PC 14 as the terminal numbers it
+constexpr int kTerminalBlue = 4;     // PC 1
+
+class DesignFileBinaryTest : public velm::testing::TmuxTest {
+ protected:
+  fs::path dir;
+
+  void SetUp() override {
+    velm::testing::TmuxTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    dir = fs::temp_directory_path() /
+          ("velm_vsd_tmux_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+
+  // The program started in the test's folder, past its title screen.
+  std::unique_ptr<velm::testing::TmuxPane> StartEditor() {
+    const std::string script = "cd " + velm::testing::ShellQuote(dir.string()) + " && exec \"$0\"";
+    auto pane = std::make_unique<velm::testing::TmuxPane>(
+        std::vector<std::string>{"sh", "-c", script, VELM_BINARY});
+    EXPECT_TRUE(pane->Started()) << pane->Error();
+    pane->WaitUntil([](const std::string& screen) {
+      return screen.find(kStatusKeys) != std::string::npos ||
+             screen.find("Press any key") != std::string::npos;
+    });
+    if (pane->Capture().find(kStatusKeys) == std::string::npos) pane->SendText(" ");
+    EXPECT_TRUE(pane->WaitFor(kStatusKeys)) << pane->Capture();
+    return pane;
+  }
+
+  static velm::testing::StyledCell Cell(const velm::testing::TmuxPane& pane, int col, int row) {
+    const auto cells = pane.StyledRow(row);
+    if (col < 1 || col > static_cast<int>(cells.size())) return {};
+    return cells[static_cast<std::size_t>(col - 1)];
+  }
+};
+
+TEST_F(DesignFileBinaryTest, LoadShowsTheFileInItsColours) {
+  WriteFile(dir / "HI.VSD",
+            "10\r\n11\r\n5\r\n5\r\n14\r\n0\r\n0\r\n0\r\n0\r\n0\r\n14\r\n1\r\nH\r\n14\r\n1\r\nI\r\n");
+  auto pane = StartEditor();
+  pane->SendText("l");
+  ASSERT_TRUE(pane->WaitFor("File Name to load -->")) << pane->Capture();
+  pane->SendText("hi");
+  pane->SendKeys({"Enter"});
+  ASSERT_TRUE(pane->WaitUntil([&](const std::string&) {
+    return pane->Row(5).find("HI") == 9 && pane->Row(25).rfind(kStatusKeys, 0) == 0;
+  })) << pane->Capture();
+  for (const int col : {10, 11}) {
+    const auto cell = Cell(*pane, col, 5);
+    EXPECT_EQ(cell.fore, kTerminalYellow) << col;
+    EXPECT_EQ(cell.back, kTerminalBlue) << col;
+  }
+  pane->SendText("l");
+  ASSERT_TRUE(pane->WaitFor("File Name to load -->")) << pane->Capture();
+  pane->SendText("nothing");
+  pane->SendKeys({"Enter"});
+  EXPECT_TRUE(pane->WaitFor("File not found")) << pane->Capture();
 }
 
 }  // namespace
