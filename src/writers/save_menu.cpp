@@ -14,6 +14,18 @@ constexpr std::uint8_t kBlank = 32;
 constexpr int kTrimTopRow = 1, kTrimBottomRow = 24;  // row 25 is never looked at
 constexpr std::int16_t kSingleRowTrim = 12;
 
+// The menu line's pieces: white (15) letters, each the key of the yellow (14) text after it.
+struct MenuPiece {
+  std::string_view text;
+  int colour;
+};
+constexpr MenuPiece kSaveMenuLine[] = {
+    {"P", 15}, {"ascal ", 14},    {"B", 15}, {"asic ", 14}, {"F", 15}, {"ile ", 14},
+    {"E", 15}, {"ANSI ", 14},     {"D", 15}, {"dB ", 14},   {"L", 15}, {"Prolog ", 14},
+    {"M", 15}, {"asm ", 14},      {"C", 15}, {"Language ", 14},
+    {"A", 15}, {"scii ", 14},     {"(P/B/D/E/I/L/M/C/A)?", 15},
+};
+
 // A writer returns false when its file could not be written.
 using SaveAction = bool (*)(Editor&);
 
@@ -28,10 +40,10 @@ bool SaveDesignEntry(Editor& ed) {
   return true;
 }
 
-// One line per output. The writers still to come go in here, each with its message:
-//   B "Write BASIC program."          C "Write C program."     M "Write Assembler program."
-//   D "Write dBASE III Plus program."  L "Write Prolog program." E "Write ANSI file."
-//   A (no message, no trim)
+// One line per output; a key without a line does nothing. The writers still to come plug in
+// here with their messages: B "Write BASIC program.", C "Write C program.",
+// M "Write Assembler program.", D "Write dBASE III Plus program.", L "Write Prolog program.",
+// E "Write ANSI file."; A with no message (and so no row trim).
 constexpr SaveMenuEntry kSaveMenuEntries[] = {
     {'P', "Write standard Pascal program.", WritePascalProgram},
     {'F', {}, SaveDesignEntry},
@@ -182,9 +194,19 @@ void ShowCreatingMessage(Editor& ed, std::string_view file_name) {
 }
 
 bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view bytes) {
+  const std::string what = "Cannot write " + std::string(file_name);
+  // An empty name leaves only the extension, which would make a hidden file on this system.
+  const std::string host = HostPath(file_name);
+  const std::size_t slash = host.rfind('/');
+  const std::string_view base =
+      std::string_view(host).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (base.empty() || base.front() == '.') {
+    ReportFileError(ed, what, "No file name");
+    return false;
+  }
   FileError error;
   if (WriteWholeFile(file_name, bytes, &error)) return true;
-  ReportFileError(ed, "Cannot write " + std::string(file_name), error.reason);
+  ReportFileError(ed, what, error.reason);
   return false;
 }
 

@@ -20,18 +20,6 @@ namespace velm {
 // LastKey is left for the command loop, so Esc at the menu leads to the exit question.
 void SaveMenu(Editor& ed);
 
-// The menu line's pieces: white (15) letters, each the key of the yellow (14) text after it.
-struct MenuPiece {
-  std::string_view text;
-  int colour;
-};
-inline constexpr MenuPiece kSaveMenuLine[] = {
-    {"P", 15}, {"ascal ", 14}, {"B", 15}, {"asic ", 14},    {"F", 15},
-    {"ile ", 14}, {"E", 15},   {"ANSI ", 14}, {"D", 15},    {"dB ", 14},
-    {"L", 15}, {"Prolog ", 14}, {"M", 15}, {"asm ", 14},    {"C", 15},
-    {"Language ", 14}, {"A", 15}, {"scii ", 14}, {"(P/B/D/E/I/L/M/C/A)?", 15},
-};
-
 // True when every cell of the row from first_col to last_col is a blank in foreground 0 on
 // background 0; true for an empty span. Cells off the grid count as empty.
 bool RowIsEmpty(const Design& design, int row, int first_col, int last_col);
@@ -76,7 +64,8 @@ void ShowCreatingMessage(Editor& ed, std::string_view file_name);
 
 // Writes the bytes as the whole file, replacing one of that name. On failure the earlier
 // file stays as it was, "Cannot write <name>: <reason>" is shown (with a beep, held for
-// 2000 ms) and the result is false.
+// 2000 ms) and the result is false. A name with nothing before its extension (an empty
+// name typed, or "A:") is refused with the reason "No file name".
 bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view bytes);
 
 }  // namespace velm

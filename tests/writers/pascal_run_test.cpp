@@ -163,5 +163,20 @@ TEST_F(PascalRun, TeletypeLinesAndInputFields) {
   EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
 }
 
+TEST_F(PascalRun, LineBreakingCharactersApostrophesAndLongTeletypeLinesCompile) {
+  Design d = test::BlankDesign({1, 12, 2, 3});
+  test::PutText(d, 1, 2, std::string("'\n'\r\x1A''\n\n'x", 11), 7);
+  test::PutText(d, 1, 3, "'", 7);
+  d.HasTeletype = true;
+  d.TeletypeCount = 2;
+  d.Teletypes.Set(1, {-10000, -20000, -30000, -32768, 14, std::string(80, '\'')});
+  d.Teletypes.Set(2, {1, 1, 1, 1, 14, "a\nb'"});
+  const SavedProgram saved = SaveThroughMenu(d, 1);
+  ASSERT_FALSE(saved.bytes.empty());
+  const CompileResult built =
+      test::CompilePascalProgram(test::FindPascalTools(), folder_.path(), "DEMO.PAS", saved.bytes);
+  EXPECT_TRUE(built.ok) << built.log;
+}
+
 }  // namespace
 }  // namespace velm

@@ -224,6 +224,19 @@ TEST_F(SaveMenuKeys, AFailedWriteIsReportedAndChangesNothing) {
   EXPECT_EQ(Files(), std::vector<std::string>{"DEMO.PAS"});
 }
 
+TEST_F(SaveMenuKeys, AnEmptyNameWritesNoHiddenFile) {
+  for (const auto& [typed, file] : {std::pair{"", ".PAS"}, {"a:", "A:.PAS"}}) {
+    RecordingSession s;
+    s.Start();
+    PutWorkedExample(s.ed.design);
+    s.Loop(std::string("S") + typed + "{Enter}Pyn");
+    EXPECT_TRUE(s.monitor.ShownInOrder({std::string("Cannot write ") + file + ": No file name"}))
+        << typed;
+    EXPECT_TRUE(Files().empty()) << typed;
+    EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 5, 20})) << typed;
+  }
+}
+
 TEST_F(SaveMenuKeys, ASaveReplacesAnEarlierFile) {
   {
     FileError error;
