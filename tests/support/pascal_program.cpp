@@ -1,24 +1,16 @@
 #include "support/pascal_program.h"
 
-#include <fcntl.h>
-#include <iconv.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <thread>
 
+#include "platform/cp437.h"
 #include "writers/save_menu.h"
-
-extern char** environ;
 
 namespace velm::test {
 
@@ -26,104 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-struct ProcessResult {
-  int exit_code = -1;  // -1 when the process did not end normally
-  bool timed_out = false;
-  std::string output;  // stdout and stderr together
-};
-
-// The environment for the tools: a UTF-8 locale (tmux and luit translate by it) and no
-// TMUX, so a test run from inside tmux does not talk to the user's server.
-std::vector<std::string> ToolEnvironment() {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view entry(*e);
-    if (entry.starts_with("TMUX=") || entry.starts_with("TMUX_PANE=") ||
-        entry.starts_with("LC_ALL=") || entry.starts_with("LANG="))
-      continue;
-    env.emplace_back(entry);
-  }
-  env.emplace_back("LC_ALL=C.UTF-8");
-  env.emplace_back("LANG=C.UTF-8");
-  return env;
-}
-
-// Runs argv in `folder` and collects its output; killed after timeout_ms.
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& folder,
-                         int timeout_ms) {
-  ProcessResult result;
-  std::vector<std::string> env_strings = ToolEnvironment();
-  std::vector<char*> args, env;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (std::string& e : env_strings) env.push_back(e.data());
-  env.push_back(nullptr);
-
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    result.output = "pipe failed";
-    return result;
-  }
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-    result.output = "fork failed";
-    return result;
-  }
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    const int null_in = ::open("/dev/null", O_RDONLY);
-    if (null_in >= 0) ::dup2(null_in, 0);
-    ::dup2(pipe_fds[1], 1);
-    ::dup2(pipe_fds[1], 2);
-    if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::execvpe(args[0], args.data(), env.data());
-    ::_exit(127);
-  }
-  ::close(pipe_fds[1]);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  char buffer[4096];
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
-      result.timed_out = true;
-      break;
-    }
-    pollfd fd{pipe_fds[0], POLLIN, 0};
-    const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(pipe_fds[0]);
-  if (result.timed_out) ::kill(-pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!result.timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  return result;
-}
+using std::chrono::milliseconds;
 
 bool Runs(const std::vector<std::string>& argv) {
-  const ProcessResult r = RunProcess(argv, {}, 10000);
-  return r.exit_code == 0;
-}
-
-// A text as one argument of a POSIX shell command.
-std::string ShellQuoted(std::string_view text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted.push_back(c);
-  }
-  return quoted + "'";
+  return testing::RunCommand(argv, milliseconds{10000}).status == 0;
 }
 
 void AppendUtf8(std::string& out, char32_t ch) {
@@ -144,12 +42,13 @@ void AppendUtf8(std::string& out, char32_t ch) {
   }
 }
 
-// Decodes one UTF-8 character at text[i] and advances i; a bad byte gives U+FFFD.
-char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
+// The one character a UTF-8 glyph holds; U+FFFD for a broken one.
+char32_t DecodeUtf8(std::string_view text) {
+  if (text.empty()) return U' ';
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return lead;
   int extra = 0;
   char32_t ch = 0;
-  if (lead < 0x80) return lead;
   if ((lead & 0xE0) == 0xC0) {
     extra = 1;
     ch = lead & 0x1F;
@@ -162,86 +61,36 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
   } else {
     return U'\uFFFD';
   }
-  for (; extra > 0; --extra) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return U'\uFFFD';
-    ch = (ch << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  if (text.size() != static_cast<std::size_t>(extra) + 1) return U'\uFFFD';
+  for (int i = 1; i <= extra; ++i) {
+    const auto next = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
+    if ((next & 0xC0) != 0x80) return U'\uFFFD';
+    ch = (ch << 6) | (next & 0x3F);
   }
   return ch;
-}
-
-// What luit shows for a code page 437 byte, taken from the C library's own CP437 table so
-// the comparison does not lean on the editor's. Codes below 32 and 127 are controls there;
-// tests keep them out of the cells they compare.
-char32_t Cp437Glyph(std::uint8_t code) {
-  static const std::array<char32_t, 256> table = [] {
-    std::array<char32_t, 256> glyphs{};
-    for (int c = 0; c < 256; ++c) glyphs[static_cast<std::size_t>(c)] = static_cast<char32_t>(c);
-    const iconv_t cd = ::iconv_open("UTF-32LE", "CP437");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return glyphs;
-    for (int c = 128; c < 256; ++c) {
-      char in = static_cast<char>(c);
-      std::array<unsigned char, 4> out{};
-      char* in_ptr = &in;
-      char* out_ptr = reinterpret_cast<char*>(out.data());
-      std::size_t in_left = 1, out_left = out.size();
-      if (::iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<std::size_t>(-1))
-        glyphs[static_cast<std::size_t>(c)] =
-            static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (out[3] << 24));
-    }
-    ::iconv_close(cd);
-    return glyphs;
-  }();
-  return table[code];
 }
 
 // The terminal's colour numbers order red and blue the other way round from the PC's.
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-struct SgrState {
-  int fore = -1;  // -1: the terminal's default (shown as 7)
-  int back = -1;  // -1: the default (0)
-  bool bold = false;
-  bool blink = false;
+// A terminal colour (-1 the default, 0..15, 16 up from a 256-colour palette) as a PC colour.
+int PcColour(int terminal, int default_colour) {
+  if (terminal < 0 || terminal > 15) return default_colour;
+  return terminal < 8 ? kAnsiToPc[terminal] : kAnsiToPc[terminal - 8] + 8;
+}
 
-  PaneCell Cell(char32_t ch) const {
-    PaneCell cell;
-    cell.ch = ch;
-    const int base = fore < 0 ? 7 : fore;
-    cell.fore = bold && base < 8 ? base + 8 : base;
-    cell.back = back < 0 ? 0 : back;
-    cell.blink = blink;
-    return cell;
-  }
-
-  void Apply(const std::vector<int>& params) {
-    if (params.empty()) {
-      *this = SgrState{};
-      return;
-    }
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      const int p = params[i];
-      if (p == 0) *this = SgrState{};
-      else if (p == 1) bold = true;
-      else if (p == 22) bold = false;
-      else if (p == 5 || p == 6) blink = true;
-      else if (p == 25) blink = false;
-      else if (p >= 30 && p <= 37) fore = kAnsiToPc[p - 30];
-      else if (p == 39) fore = -1;
-      else if (p >= 40 && p <= 47) back = kAnsiToPc[p - 40];
-      else if (p == 49) back = -1;
-      else if (p >= 90 && p <= 97) fore = kAnsiToPc[p - 90] + 8;
-      else if (p >= 100 && p <= 107) back = kAnsiToPc[p - 100] + 8;
-      else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
-        const int n = params[i + 2];
-        const int pc = n < 8 ? kAnsiToPc[n] : n < 16 ? kAnsiToPc[n - 8] + 8 : 7;
-        (p == 38 ? fore : back) = pc;
-        i += 2;
-      } else if ((p == 38 || p == 48) && i + 4 < params.size() && params[i + 1] == 2) {
-        i += 4;  // a direct colour has no PC number; never sent by the CRT unit
-      }
-    }
-  }
-};
+PaneCell ToPaneCell(const testing::StyledCell& styled) {
+  PaneCell cell;
+  cell.ch = DecodeUtf8(styled.glyph);
+  int fore = PcColour(styled.fore, 7);
+  if (styled.bold && fore < 8) fore += 8;  // bright colours come back as bold plus the dim one
+  int back = PcColour(styled.back, 0);
+  if (styled.reverse) std::swap(fore, back);
+  cell.fore = fore;
+  cell.back = back;
+  cell.blink = styled.blink;
+  return cell;
+}
 
 }  // namespace
 
@@ -251,12 +100,12 @@ const PascalTools& FindPascalTools() {
     if (const char* luit = std::getenv("VELM_LUIT"); luit != nullptr && *luit != '\0') t.luit = luit;
     std::string missing;
     if (!Runs({t.fpc, "-iV"})) missing += "fpc (Debian package fp-compiler); ";
-    if (!Runs({t.tmux, "-V"})) missing += "tmux; ";
-    const ProcessResult list = RunProcess({t.luit, "-list"}, {}, 10000);
+    if (!testing::TmuxAvailable()) missing += "tmux; ";
+    const testing::CommandResult list = testing::RunCommand({t.luit, "-list"});
     if (list.output.find("CP437:") == std::string::npos)
       missing += "a luit that knows CP437 (Debian package luit, or VELM_LUIT=<path>); ";
     t.available = missing.empty();
-    t.missing = missing.empty() ? "" : "missing: " + missing;
+    if (!missing.empty()) t.missing = "missing: " + missing;
     return t;
   }();
   return tools;
@@ -284,12 +133,16 @@ CompileResult CompilePascalProgram(const PascalTools& tools, const std::string& 
       return result;
     }
   }
-  const ProcessResult fpc = RunProcess({tools.fpc, "-Mtp", file_name}, folder, 30000);
+  // fpc puts the object file and the program in the current folder.
+  const testing::CommandResult fpc = testing::RunCommand(
+      {"sh", "-c",
+       "cd " + testing::ShellQuote(folder) + " && exec " + testing::ShellQuote(tools.fpc) +
+           " -Mtp " + testing::ShellQuote(file_name)},
+      milliseconds{30000});
   result.log = fpc.output;
-  const std::string stem = fs::path(file_name).stem().string();
-  result.executable = (fs::path(folder) / stem).string();
-  result.ok = fpc.exit_code == 0 && fs::exists(result.executable);
   if (fpc.timed_out) result.log += "\n(fpc timed out)";
+  result.executable = (fs::path(folder) / fs::path(file_name).stem()).string();
+  result.ok = fpc.status == 0 && fs::exists(result.executable);
   return result;
 }
 
@@ -311,126 +164,74 @@ std::string PaneScreen::RowText(int row) const {
 
 PaneScreen ParseCapturedPane(std::string_view capture) {
   PaneScreen screen;
-  SgrState state;
-  int row = 1, col = 1;
-  std::size_t i = 0;
-  while (i < capture.size() && row <= PaneScreen::kRows) {
-    const char c = capture[i];
-    if (c == '\n') {
-      ++row;
-      col = 1;
-      ++i;
-      continue;
-    }
-    if (c == '\x1b') {
-      ++i;
-      if (i < capture.size() && capture[i] == '[') {
-        ++i;
-        std::vector<int> params;
-        int value = 0;
-        bool have_value = false;
-        while (i < capture.size() && (std::isdigit(static_cast<unsigned char>(capture[i])) ||
-                                      capture[i] == ';' || capture[i] == ':')) {
-          if (capture[i] == ';' || capture[i] == ':') {
-            params.push_back(have_value ? value : 0);
-            value = 0;
-            have_value = false;
-          } else {
-            value = value * 10 + (capture[i] - '0');
-            have_value = true;
-          }
-          ++i;
-        }
-        if (have_value || !params.empty()) params.push_back(have_value ? value : 0);
-        if (i < capture.size()) {
-          if (capture[i] == 'm') state.Apply(params);
-          ++i;  // the final byte; other sequences change nothing here
-        }
-      } else if (i < capture.size()) {
-        ++i;  // a two-byte escape
-      }
-      continue;
-    }
-    const char32_t ch = DecodeUtf8(capture, i);
-    screen.Set(col, row, state.Cell(ch));
-    ++col;
-  }
+  const std::vector<std::vector<testing::StyledCell>> rows = testing::ParseStyledScreen(capture);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c)
+      screen.Set(static_cast<int>(c) + 1, static_cast<int>(r) + 1, ToPaneCell(rows[r][c]));
   return screen;
 }
 
-PascalProgramPane::PascalProgramPane(const PascalTools& tools) : tools_(tools) {
-  static int counter = 0;
-  socket_ = "velm-pas-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-}
+PascalProgramPane::PascalProgramPane(const PascalTools& tools) : tools_(tools) {}
 
-PascalProgramPane::~PascalProgramPane() {
-  if (started_) Tmux({"kill-server"});
-}
-
-std::string PascalProgramPane::Tmux(const std::vector<std::string>& args, int timeout_ms) {
-  std::vector<std::string> argv = {tools_.tmux, "-L", socket_, "-f", "/dev/null"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return RunProcess(argv, {}, timeout_ms).output;
-}
+PascalProgramPane::~PascalProgramPane() = default;
 
 bool PascalProgramPane::Start(const std::string& folder, const std::string& executable,
                               std::string* error) {
   marker_ = (fs::path(folder) / ".velm-program-ended").string();
   std::error_code ignored;
   fs::remove(marker_, ignored);
-  const std::string command = ShellQuoted(tools_.luit) + " -encoding CP437 " +
-                              ShellQuoted(executable) + "; touch " + ShellQuoted(marker_) +
-                              "; exec sleep 600";
-  // The pane starts with a placeholder, so the status line is off and the pane is 80 x 25
-  // before the program looks at its size.
-  started_ = true;
-  const std::string out =
-      Tmux({"new-session", "-d", "-s", "run", "-x", "80", "-y", "25", "-c", folder, "sleep 600",
-            ";", "set", "-g", "status", "off", ";", "respawn-pane", "-k", "-t", "run", "-c",
-            folder, command});
-  const std::string size = Tmux({"display-message", "-p", "-t", "run", "#{pane_width}x#{pane_height}"});
-  if (size != "80x25\n") {
-    if (error) *error = "tmux pane is not 80x25: " + size + out;
+  // The shell stays (sleeping) after the program, so the pane keeps its last screen as it
+  // was; the marker tells WaitForExit that the program has ended.
+  const std::string command = "cd " + testing::ShellQuote(folder) + " && " +
+                              testing::ShellQuote(tools_.luit) + " -encoding CP437 " +
+                              testing::ShellQuote(executable) + "; touch " +
+                              testing::ShellQuote(marker_) + "; exec sleep 600";
+  pane_ = std::make_unique<testing::TmuxPane>(std::vector<std::string>{"sh", "-c", command});
+  if (!pane_->Started()) {
+    if (error) *error = pane_->Error();
     return false;
   }
   return true;
 }
 
 PaneScreen PascalProgramPane::Capture() {
-  return ParseCapturedPane(Tmux({"capture-pane", "-p", "-e", "-N", "-t", "run"}));
+  return pane_ ? ParseCapturedPane(pane_->CaptureWithColours()) : PaneScreen{};
 }
 
 bool PascalProgramPane::WaitUntil(const std::function<bool(const PaneScreen&)>& condition,
                                   int timeout_ms) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline = Clock::now() + milliseconds(timeout_ms);
   for (;;) {
     if (condition(Capture())) return true;
     if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(milliseconds(50));
   }
 }
 
 void PascalProgramPane::Type(std::string_view text) {
-  Tmux({"send-keys", "-t", "run", "-l", std::string(text)});
+  if (pane_) pane_->SendText(text);
 }
 
-void PascalProgramPane::PressEnter() { Tmux({"send-keys", "-t", "run", "Enter"}); }
+void PascalProgramPane::PressEnter() {
+  if (pane_) pane_->SendKeys({"Enter"});
+}
 
 bool PascalProgramPane::WaitForExit(int timeout_ms, PaneScreen* last) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  if (!pane_) return false;
+  const auto deadline = Clock::now() + milliseconds(timeout_ms);
   while (!fs::exists(marker_)) {
     if (Clock::now() >= deadline) {
       if (last) *last = Capture();
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(milliseconds(20));
   }
   // The program's last output may still be on its way into the pane: wait for two equal
   // captures in a row.
-  std::string previous = Tmux({"capture-pane", "-p", "-e", "-N", "-t", "run"});
+  std::string previous = pane_->CaptureWithColours();
   for (int tries = 0; tries < 40; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string now = Tmux({"capture-pane", "-p", "-e", "-N", "-t", "run"});
+    std::this_thread::sleep_for(milliseconds(50));
+    const std::string now = pane_->CaptureWithColours();
     if (now == previous) break;
     previous = now;
   }
@@ -445,9 +246,11 @@ void ExpectedScreen::PutText(int col, int row, std::string_view text, int fore, 
 ExpectedScreen ExpectedScreen::DrawnFrom(const Design& design) {
   ExpectedScreen expected;
   const UsedArea& used = design.Used;
-  const int first_col = std::max<int>(used.FirstCol, 1), last_col = std::min<int>(used.LastCol, 80);
+  const int first_col = std::max<int>(used.FirstCol, 1);
+  const int last_col = std::min<int>(used.LastCol, kGridColumns);
   if (first_col >= last_col) return expected;
-  for (int row = std::max<int>(used.FirstRow, 1); row <= std::min<int>(used.LastRow, 25); ++row) {
+  const int last_row = std::min<int>(used.LastRow, kGridRows);
+  for (int row = std::max<int>(used.FirstRow, 1); row <= last_row; ++row) {
     if (RowIsEmpty(design, row, first_col, last_col)) continue;
     for (int col = first_col; col <= last_col; ++col) {
       const std::uint8_t ch = design.CharGrid.Get(col, row);
@@ -490,7 +293,8 @@ std::vector<std::string> ExpectedScreen::Differences(const PaneScreen& shown, bo
         continue;
       }
       const ExpectedCell& want = found->second;
-      const char32_t want_ch = want.ch == 0 ? U' ' : Cp437Glyph(want.ch);
+      // The editor's own glyph for the code: the program must show what the editor shows.
+      const char32_t want_ch = Cp437ToUnicode(want.ch);
       const bool same = got.ch == want_ch && got.back == want.back &&
                         (want.fore < 0 || (got.fore == want.fore && got.blink == want.blink));
       if (!same)

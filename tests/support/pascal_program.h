@@ -28,28 +28,31 @@
 // - `capture-pane -e` gives colour 7 on 0 as the terminal's default colours, bright colours
 //   as bold plus the dim colour, and a line may continue the colours of the line before it,
 //   so ParseCapturedPane carries the colour state across lines.
-// - The CRT unit leaves the screen as it is when the program ends; the pane keeps showing it
-//   because the pane's shell sleeps after the program (and touches a marker file first, which
-//   is how WaitForExit knows the program has ended).
-// Every tmux call uses a private socket (`tmux -L velm-pas-<pid>-<n> -f /dev/null`) with a
-// bounded wait, and the server is killed when the PascalProgramPane goes.
+// - The CRT unit leaves the screen as it is when the program ends. The pane's shell sleeps
+//   after the program instead of ending (a dead pane gets tmux's note on its bottom row,
+//   which can scroll the screen), and touches a marker file first: that is how WaitForExit
+//   knows the program has ended.
+// The pane is a testing::TmuxPane (tests/support/tmux_pane.h): a private tmux server with a
+// bounded wait on every call, killed when the PascalProgramPane goes.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "editor/design.h"
+#include "support/tmux_pane.h"
 
 namespace velm::test {
 
 struct PascalTools {
   bool available = false;
   std::string missing;  // what is missing, for the skip or failure message
-  std::string fpc = "fpc", tmux = "tmux", luit = "luit";
+  std::string fpc = "fpc", luit = "luit";
 };
 
 // Looks for fpc, tmux and a luit that knows CP437 (once per test process).
@@ -109,11 +112,12 @@ PaneScreen ParseCapturedPane(std::string_view capture);
 class PascalProgramPane {
  public:
   explicit PascalProgramPane(const PascalTools& tools);
-  ~PascalProgramPane();  // kills the tmux server
+  ~PascalProgramPane();
   PascalProgramPane(const PascalProgramPane&) = delete;
   PascalProgramPane& operator=(const PascalProgramPane&) = delete;
 
-  // Runs `luit -encoding CP437 <executable>` in `folder` in a fresh pane.
+  // Runs `luit -encoding CP437 <executable>` in `folder` in a fresh 80 x 25 pane
+  // (testing::TmuxPane: a private tmux server, killed when this object goes).
   bool Start(const std::string& folder, const std::string& executable, std::string* error = nullptr);
   PaneScreen Capture();
   // Polls the pane every 50 ms until the condition holds; false after timeout_ms.
@@ -125,12 +129,9 @@ class PascalProgramPane {
   bool WaitForExit(int timeout_ms, PaneScreen* last);
 
  private:
-  std::string Tmux(const std::vector<std::string>& args, int timeout_ms = 5000);
-
   PascalTools tools_;
-  std::string socket_;
   std::string marker_;
-  bool started_ = false;
+  std::unique_ptr<testing::TmuxPane> pane_;
 };
 
 // What the pane should show: expected cells by position. A foreground of -1 takes any
