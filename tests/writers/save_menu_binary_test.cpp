@@ -56,10 +56,15 @@ TEST_F(SaveMenuBinary, TheSavedProgramShowsWhatTheEditorShows) {
   if (editor.Capture().find(kStatusKeys) == std::string::npos) editor.SendText(" ");
   ASSERT_TRUE(editor.WaitFor(kStatusKeys)) << editor.Capture();
 
-  // Draw mode: a row of five blocks on row 12 and another on row 13, in yellow.
+  // Draw mode: five blocks on row 12 and on row 13 in yellow, then light red on blue (which
+  // also repaints the cell under the cursor) and five more on row 14.
   editor.SendKeys({"F10"});
   ASSERT_TRUE(editor.WaitFor("Draw mode")) << editor.Capture();
   editor.SendKeys({"Right", "Right", "Right", "Right", "Down", "Left", "Left", "Left", "Left"});
+  editor.SendText("CT12");
+  editor.SendKeys({"Enter"});
+  editor.SendText("CB1");
+  editor.SendKeys({"Enter", "Down", "Right", "Right", "Right", "Right"});
   editor.SendText("S");
   ASSERT_TRUE(editor.WaitForRow(1, "Program name -->")) << editor.Capture();
   editor.SendText("demo");
@@ -102,7 +107,7 @@ TEST_F(SaveMenuBinary, TheSavedProgramShowsWhatTheEditorShows) {
     }
   }
   EXPECT_EQ(differences, std::vector<std::string>{});
-  EXPECT_EQ(blocks, 10);
+  EXPECT_EQ(blocks, 15);
 }
 
 }  // namespace
