@@ -8,6 +8,7 @@
 
 #include "commands/teletype.h"
 #include "platform/dos_files.h"
+#include "writers/save_menu.h"
 
 namespace velm {
 
@@ -359,9 +360,7 @@ bool PlaysBack(const TeletypeLine& line) { return line.Col > 0 && line.Row > 0; 
 void SaveDesign(Editor& ed) {
   const std::string name = FileNameWithDefault(ed.state, kDesignExtension);
   ShowMessage(ed, "Saving " + name);
-  FileError error;
-  if (!WriteWholeFile(name, DesignFileBytes(ed.design, ed.state), &error))
-    ReportFileError(ed, "Cannot write " + name, error.reason);
+  WriteOutputFile(ed, name, DesignFileBytes(ed.design, ed.state));
   ShowStatusLine(ed);
 }
 

@@ -52,7 +52,7 @@ bool PlaysBack(const TeletypeLine& line);
 
 // Writes the design to ProgramName, ".VSD" added when the name holds no dot (Save menu, F):
 // "Saving " and the name on the MessageLine; a failed write leaves the earlier file as it was
-// and says "Cannot write NAME.VSD: <reason>".
+// and says "Cannot write NAME.VSD: <reason>" (an empty name: "No file name").
 void SaveDesign(Editor& ed);
 
 // L: asks "File Name to load --> " and loads that design file: the screen is cleared, the

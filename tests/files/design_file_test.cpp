@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "support/headless_session.h"
 #include "support/tmux_pane.h"
@@ -581,6 +582,9 @@ TEST_F(DesignFiles, FailedSaveSaysWhyAndKeepsTheDesign) {
   EXPECT_TRUE(RowStartsWith(1, "Cannot write DEMO.VSD: Is a directory"));
   EXPECT_EQ(s.monitor.Bells(), 1);
   ExpectSameDesign(s.ed.design, GoldenDesign());
+  Save("");
+  EXPECT_TRUE(RowStartsWith(1, "Cannot write .VSD: No file name"));
+  EXPECT_FALSE(fs::exists(".VSD"));
   Save("NOWHERE\\DEMO");
   EXPECT_TRUE(RowStartsWith(1, "Cannot write NOWHERE\\DEMO.VSD: No such file or directory"));
 }
@@ -603,6 +607,17 @@ TEST_F(DesignFiles, FailedSaveLeavesTheEarlierFileIntact) {
   EXPECT_TRUE(RowStartsWith(1, "Cannot write DEMO.VSD: File too large"));
   EXPECT_EQ(ReadFile("DEMO.VSD"), earlier);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(DesignFiles, TheSaveMenuFKeySavesTheDesignAsTyped) {
+  s.ed.design = GoldenDesign();
+  s.ed.state.CurFore = 12;
+  s.ed.state.CurBack = 1;
+  s.Loop("Sdemo{Enter}f");
+  EXPECT_EQ(ReadFile("DEMO.VSD"), Fixture("golden.VSD"));
+  EXPECT_EQ(s.ed.design.Used, GoldenDesign().Used);  // F does not trim the rows
+  s.Loop("Sdemo.scr{Enter}F");
+  EXPECT_EQ(ReadFile("DEMO.SCR"), Fixture("golden.VSD"));
 }
 
 TEST_F(DesignFiles, TheLKeyLoadsAndCentresTheCursor) {
@@ -662,6 +677,79 @@ class DesignFileBinaryTest : public velm::testing::TmuxTest {
     return cells[static_cast<std::size_t>(col - 1)];
   }
 };
+
+// What a cell shows, for comparing two screens: a blank shows only its background, and the
+// terminal's default background is black. (The load clears the screen in the file's text
+// colour, so blanks can carry another, invisible, foreground.)
+std::string Look(const velm::testing::StyledCell& cell) {
+  const int back = cell.back < 0 ? 0 : cell.back;
+  const bool blank = (cell.glyph.empty() || cell.glyph == " ") && !cell.reverse;
+  if (blank) return "_/" + std::to_string(back);
+  return cell.glyph + "/" + std::to_string(cell.fore) + "/" + std::to_string(back) +
+         (cell.bold ? "b" : "") + (cell.blink ? "k" : "") + (cell.reverse ? "r" : "");
+}
+
+std::vector<std::string> DesignRows(const velm::testing::TmuxPane& pane) {
+  std::vector<std::string> rows;
+  for (int row = 2; row <= 24; ++row) {
+    auto cells = pane.StyledRow(row);
+    cells.resize(kScreenColumns);  // the capture leaves out trailing default blanks
+    std::string looks;
+    for (const auto& cell : cells) looks += Look(cell) + " ";
+    rows.push_back(looks);
+  }
+  return rows;
+}
+
+TEST_F(DesignFileBinaryTest, DrawSaveQuitStartAgainLoadShowsTheSameScreen) {
+  std::vector<std::string> saved_rows;
+  {
+    auto pane = StartEditor();
+    // Yellow blocks on row 12, light red on blue ones on row 13, then back in Cursor mode
+    // with the cursor where the load will put it.
+    pane->SendKeys({"F10"});
+    ASSERT_TRUE(pane->WaitFor("Draw mode")) << pane->Capture();
+    pane->SendKeys({"Right", "Right"});
+    pane->SendText("CT12");
+    pane->SendKeys({"Enter"});
+    pane->SendText("CB1");
+    pane->SendKeys({"Enter", "Down", "Right", "Right", "F10", "Left", "Left", "Left", "Left", "Up"});
+    ASSERT_TRUE(pane->WaitFor("Cursor mode")) << pane->Capture();
+    pane->SendText("S");
+    ASSERT_TRUE(pane->WaitForRow(1, "Program name -->")) << pane->Capture();
+    pane->SendText("demo");
+    pane->SendKeys({"Enter"});
+    ASSERT_TRUE(pane->WaitFor("(P/B/D/E/I/L/M/C/A)?")) << pane->Capture();
+    pane->SendText("F");
+    const auto deadline = std::chrono::steady_clock::now() + velm::testing::kPaneWait;
+    while (!fs::exists(dir / "DEMO.VSD") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(dir / "DEMO.VSD")) << pane->Capture();
+    ASSERT_TRUE(pane->WaitForRow(1, "")) << pane->Capture();
+    saved_rows = DesignRows(*pane);
+    EXPECT_EQ(Look(Cell(*pane, 41, 12)), "\u2588/" + std::to_string(kTerminalYellow) + "/0");
+    EXPECT_EQ(Look(Cell(*pane, 43, 13)), "\u2588/9/" + std::to_string(kTerminalBlue));
+    pane->SendKeys({"Escape"});
+    ASSERT_TRUE(pane->WaitFor("Are you sure you want to exit? (Y/N)")) << pane->Capture();
+    pane->SendText("y");
+    EXPECT_EQ(pane->WaitForExit(), 0);
+  }
+  const std::string file = ReadFile(dir / "DEMO.VSD");
+  EXPECT_EQ(file.substr(0, 12), "40\r\n44\r\n12\r\n");  // FirstCol, LastCol, FirstRow
+
+  auto pane = StartEditor();
+  EXPECT_NE(DesignRows(*pane), saved_rows);
+  pane->SendText("L");
+  ASSERT_TRUE(pane->WaitFor("File Name to load -->")) << pane->Capture();
+  pane->SendText("demo");
+  pane->SendKeys({"Enter"});
+  EXPECT_TRUE(pane->WaitUntil([&](const std::string&) { return DesignRows(*pane) == saved_rows; }))
+      << pane->Capture();
+  const auto loaded_rows = DesignRows(*pane);
+  for (std::size_t i = 0; i < saved_rows.size(); ++i)
+    EXPECT_EQ(loaded_rows[i], saved_rows[i]) << "row " << i + 2;
+  EXPECT_EQ(pane->Row(25).rfind(kStatusKeys, 0), 0u) << pane->Capture();
+}
 
 TEST_F(DesignFileBinaryTest, LoadShowsTheFileInItsColours) {
   WriteFile(dir / "HI.VSD",
