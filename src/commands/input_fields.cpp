@@ -22,13 +22,14 @@ std::string_view NameThatFits(std::string_view name, std::size_t fixed, std::siz
 
 std::string DbaseSnippet(std::string_view store_head, std::string_view var_name,
                          std::string_view get_head) {
-  const std::size_t fixed = store_head.size() + kDbaseBreak.size() + get_head.size() + 5;
-  const std::string_view name = NameThatFits(var_name, fixed - 5, 2);
+  constexpr std::string_view get = " GET ";
+  const std::size_t fixed = store_head.size() + kDbaseBreak.size() + get_head.size() + get.size();
+  const std::string_view name = NameThatFits(var_name, fixed, 2);
   std::string snippet(store_head);
   snippet += name;
   snippet += kDbaseBreak;
   snippet += get_head;
-  snippet += " GET ";
+  snippet += get;
   snippet += name;
   return snippet;
 }
