@@ -17,7 +17,6 @@ void BeginTextEntry(Editor& ed) {
   st.CursorMode = false;
   ClearMessageLine(ed);
   ed.console.Write(kTextPrompt);
-  ed.console.TextColor(st.CurFore);
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
   ed.console.TextColor(st.CurFore);
   ed.console.TextBackground(ed.design.BackGrid.Get(st.CursorCol, st.CursorRow));

@@ -6,8 +6,6 @@
 // Cursor mode with the cursor on the first character and leave the UsedArea alone. A character
 // that would land past column 80 has no cell and is dropped; the cursor still returns to the
 // column the text started at.
-#include <string>
-
 #include "editor/console.h"
 
 namespace velm {
