@@ -1,9 +1,133 @@
 #include "commands/colours.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "commands/rectangles.h"
+
 namespace velm {
 
-void HandleColourKey(Editor&) {}
-void HandleCharTableKey(Editor&) {}
-void HandleCharNumberKey(Editor&) {}
+namespace {
+
+constexpr int kTextColourLimit = 255;
+constexpr int kBackgroundColourLimit = 8;
+// The number ReadDrawChar takes as "cancel", as the draw character prompt always has.
+constexpr int kCancelCharNumber = 72;
+
+std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+
+void WriteRightAligned3(Console& con, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%3d", value);
+  con.Write(text);
+}
+
+// Step 2 of R, which G shares: the cursor cell takes the current colours in the design and
+// shows DrawChar. Its character in the design is left to ReadDrawChar.
+void ColourCursorCell(Editor& ed) {
+  EditorState& st = ed.state;
+  Console& con = ed.console;
+  con.GotoXY(st.CursorCol, st.CursorRow);
+  con.TextColor(st.CurFore);
+  ed.design.ForeGrid.Set(st.CursorCol, st.CursorRow, LowByte(st.CurFore));
+  con.TextBackground(st.CurBack);
+  ed.design.BackGrid.Set(st.CursorCol, st.CursorRow, LowByte(st.CurBack));
+  WriteCell(ed, st.CursorCol, st.CursorRow, st.DrawChar);
+  ShowStatusLine(ed);
+  con.GotoXY(st.CursorCol, st.CursorRow);
+}
+
+}  // namespace
+
+void ShowColourChoices(Editor& ed, int limit) {
+  Console& con = ed.console;
+  ClearMessageLine(ed);
+  for (int i = 1; i <= std::min(limit, 15); ++i) {
+    con.TextColor(i);
+    WriteRightAligned3(con, i);
+  }
+  con.Write(" Color --> ");
+}
+
+void HandleColourKey(Editor& ed) {
+  EditorState& st = ed.state;
+  ShowMessage(ed, "<T> Text color     <B> Background color --> ");
+  st.LastKey = ed.console.ReadKey();
+  const bool text_colour = st.LastKey == 'T' || st.LastKey == 't';
+  const bool background = st.LastKey == 'B' || st.LastKey == 'b';
+  const int limit = text_colour ? kTextColourLimit : kBackgroundColourLimit;
+  do {
+    ShowColourChoices(ed, limit);
+    ReadValue(ed, st.ColourNumber);  // an empty entry keeps the number typed before
+  } while (LowByte(st.ColourNumber) > limit);
+  if (text_colour) st.CurFore = st.ColourNumber;
+  if (background) st.CurBack = st.ColourNumber;
+  ed.console.TextColor(st.CurFore);
+  ed.console.TextBackground(st.CurBack);
+  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  ShowStatusLine(ed);
+  ed.console.GotoXY(st.CursorCol, st.CursorRow);
+}
+
+void ReadDrawChar(Editor& ed) {
+  EditorState& st = ed.state;
+  st.CursorMode = false;
+  st.BoxPending = false;
+  ShowMessage(ed, "Character number --> ");
+  std::int16_t number = 0;
+  const bool typed = ReadValue(ed, number);
+  if (!typed || number == kCancelCharNumber) {
+    st.CursorMode = true;
+    return;
+  }
+  st.DrawChar = LowByte(number);
+  ed.console.GotoXY(st.CursorCol, st.CursorRow);
+  ed.design.CharGrid.Set(st.CursorCol, st.CursorRow, st.DrawChar);
+  WriteCell(ed, st.CursorCol, st.CursorRow, st.DrawChar);
+  st.CursorMode = false;
+  ShowStatusLine(ed);
+}
+
+void HandleCharNumberKey(Editor& ed) {
+  ReadDrawChar(ed);
+  ColourCursorCell(ed);
+}
+
+void ShowCharTable(Editor& ed) {
+  EditorState& st = ed.state;
+  Console& con = ed.console;
+  con.ClrScr();
+  DrawBox(ed, 2, 2, 75, 23, 'D', false);
+  con.Window(3, 3, 73, 22);
+  constexpr int kEntriesPerColumn = 19;
+  constexpr int kColumnStep = 10;
+  int col = 2;
+  int row = 1;
+  for (int code = 123; code <= 255; ++code) {
+    con.GotoXY(col, row);
+    con.TextColor(14);
+    con.TextBackground(st.CurFore);
+    WriteRightAligned3(con, code);
+    con.TextBackground(st.CurBack);
+    con.WriteChar(' ');
+    con.WriteChar(static_cast<std::uint8_t>(code));
+    con.Writeln();
+    if (++row > kEntriesPerColumn) {
+      row = 1;
+      col += kColumnStep;
+    }
+  }
+  con.TextColor(st.CurFore);
+  con.TextBackground(st.CurBack);
+  con.Window(1, 1, kScreenColumns, kScreenRows);
+}
+
+void HandleCharTableKey(Editor& ed) {
+  ShowCharTable(ed);
+  ReadDrawChar(ed);
+  ed.console.ClrScr();
+  RedrawDesign(ed);
+  ColourCursorCell(ed);
+}
 
 }  // namespace velm

@@ -1,11 +1,259 @@
 #include "commands/rectangles.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace velm {
 
-void HandleBoxKey(Editor&) {}
-void HandleFillKey(Editor&) {}
-void HandleAreaEraseKey(Editor&) {}
-void HandleEnterKey(Editor&) {}
-void HandleEraseAllKey(Editor&) {}
+namespace {
+
+constexpr std::uint8_t kBlank = 32;
+
+std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+
+std::uint8_t UpcaseLetter(std::uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
+}
+
+// The six characters of a box style.
+struct BoxChars {
+  std::uint8_t horizontal, vertical, upper_left, upper_right, lower_left, lower_right;
+};
+
+BoxChars BoxCharsFor(std::uint8_t style, std::uint8_t draw_char) {
+  switch (UpcaseLetter(style)) {
+    case 'D': return {205, 186, 201, 187, 200, 188};
+    case 'S': return {196, 179, 218, 191, 192, 217};
+    default: return {draw_char, draw_char, draw_char, draw_char, draw_char, draw_char};
+  }
+}
+
+void SetCurrentColours(Editor& ed) {
+  ed.console.TextColor(ed.state.CurFore);
+  ed.console.TextBackground(ed.state.CurBack);
+}
+
+// A corner prompt ends with the picture of the Enter key.
+void WriteCornerPrompt(Editor& ed, std::string_view text) {
+  ed.console.Write(text);
+  ed.console.Write(ed.state.EnterSymbol);
+}
+
+void RecordAnchor(EditorState& st) {
+  st.AnchorCol = st.CursorCol;
+  st.AnchorRow = st.CursorRow;
+}
+
+// The loop clears the MessageLine before it reads the next key, so the prompt stays until a
+// key arrives; that key is left for the loop.
+void HoldPromptUntilKey(Editor& ed) { ed.console.WaitForKeyPress(); }
+
+// The key typed, once it is one of `choices` (capitals; small letters count too). Other keys
+// are ignored without a sound.
+std::uint8_t ReadChoice(Editor& ed, std::string_view choices) {
+  for (;;) {
+    const std::uint8_t key = ed.console.ReadKey();
+    if (choices.find(static_cast<char>(UpcaseLetter(key))) != std::string_view::npos) return key;
+  }
+}
+
+// The part of columns c1..c2 / rows r1..r2 that lies on the grid, as loop bounds.
+struct CellRange {
+  int first_col, last_col, first_row, last_row;
+};
+CellRange OnGrid(int c1, int c2, int r1, int r2) {
+  return {std::max(c1, 1), std::min(c2, kGridColumns), std::max(r1, 1),
+          std::min(r2, kGridRows)};
+}
+
+void FillArea(Editor& ed, bool foreground) {
+  EditorState& st = ed.state;
+  Design& d = ed.design;
+  const CellRange area = OnGrid(st.AnchorCol, st.CursorCol, st.AnchorRow, st.CursorRow);
+  for (int col = area.first_col; col <= area.last_col; ++col) {
+    for (int row = area.first_row; row <= area.last_row; ++row) {
+      ed.console.TextBackground(st.CurBack);
+      WriteCell(ed, col, row, foreground ? st.DrawChar : kBlank);
+      // A background fill keeps the cell's character: only its colours change.
+      if (foreground) d.CharGrid.Set(col, row, st.DrawChar);
+      d.ForeGrid.Set(col, row, LowByte(st.CurFore));
+      d.BackGrid.Set(col, row, LowByte(st.CurBack));
+    }
+  }
+}
+
+void CompleteFill(Editor& ed) {
+  EditorState& st = ed.state;
+  ShowMessage(ed, "<B>ackground fill, or <F>oreground fill", st.CurFore);
+  st.LastKey = ReadChoice(ed, "BF");
+  st.FillPending = UpcaseLetter(st.LastKey) == 'F';
+  NormaliseCorners(st);
+  FillArea(ed, st.FillPending);
+  ShowStatusLine(ed);
+}
+
+void CompleteErase(Editor& ed) {
+  EditorState& st = ed.state;
+  st.ErasePending = false;
+  ShowMessage(ed, "Are you sure you want to erase this portion of the screen? (Y/N)? ");
+  SetCurrentColours(ed);
+  if (AskYesNo(ed)) EraseArea(ed, st.AnchorCol, st.CursorCol, st.AnchorRow, st.CursorRow);
+  ShowStatusLine(ed);
+}
+
+}  // namespace
+
+void WriteCell(Editor& ed, int col, int row, std::uint8_t ch) {
+  if (!ScreenMemory::Contains(col, row)) return;
+  Console& con = ed.console;
+  if (col == kScreenColumns && row == kScreenRows) {
+    con.Screen().Put(col, row, {ch, con.TextAttr()});
+    return;
+  }
+  con.GotoXY(col, row);
+  con.WriteChar(ch);
+}
+
+void NormaliseCorners(EditorState& st) {
+  if (st.AnchorCol > st.CursorCol) SwapInts(st.AnchorCol, st.CursorCol);
+  if (st.AnchorRow > st.CursorRow) SwapInts(st.AnchorRow, st.CursorRow);
+}
+
+void DrawBox(Editor& ed, int c1, int r1, int c2, int r2, std::uint8_t style, bool store) {
+  const EditorState& st = ed.state;
+  Design& d = ed.design;
+  const BoxChars chars = BoxCharsFor(style, st.DrawChar);
+  ed.console.TextColor(st.CurFore);
+  const auto put = [&](int col, int row, std::uint8_t ch) {
+    WriteCell(ed, col, row, ch);
+    if (!store) return;
+    d.CharGrid.Set(col, row, ch);
+    d.ForeGrid.Set(col, row, LowByte(st.CurFore));
+    d.BackGrid.Set(col, row, LowByte(st.CurBack));
+  };
+  // Only the columns and rows on the grid are visited; the cells off it have nowhere to go.
+  for (int col = std::max(c1 + 1, 1); col <= std::min(c2 - 1, kGridColumns); ++col) {
+    put(col, r1, chars.horizontal);
+    put(col, r2, chars.horizontal);
+  }
+  put(c1, r1, chars.upper_left);
+  put(c2, r1, chars.upper_right);
+  put(c1, r2, chars.lower_left);
+  put(c2, r2, chars.lower_right);
+  for (int row = std::max(r1 + 1, 1); row <= std::min(r2 - 1, kGridRows); ++row) {
+    put(c1, row, chars.vertical);
+    put(c2, row, chars.vertical);
+  }
+}
+
+void EraseArea(Editor& ed, int c1, int c2, int r1, int r2) {
+  Design& d = ed.design;
+  const std::uint8_t fore = LowByte(ed.state.CurBack);
+  const CellRange area = OnGrid(c1, c2, r1, r2);
+  for (int col = area.first_col; col <= area.last_col; ++col) {
+    for (int row = area.first_row; row <= area.last_row; ++row) {
+      d.CharGrid.Set(col, row, kBlank);
+      d.ForeGrid.Set(col, row, fore);
+      WriteCell(ed, col, row, kBlank);
+    }
+  }
+}
+
+void EraseAll(Editor& ed) {
+  EditorState& st = ed.state;
+  ShowMessage(ed, "Are you sure you want to erase the screen and start over? (Y/N)");
+  if (AskYesNo(ed)) {
+    ResetDesign(ed.design);
+    ed.design.InputFieldCount = 0;
+    st.CursorCol = 40;
+    st.CursorRow = 12;
+    ed.design.Used = UsedArea{40, 40, 12, 12};
+    st.CursorMode = true;
+    // The empty design has black backgrounds, so the cleared screen shows them.
+    ed.console.TextBackground(0);
+    ed.console.ClrScr();
+    ed.console.GotoXY(40, 12);
+  }
+  ShowStatusLine(ed);
+}
+
+void HandleBoxKey(Editor& ed) {
+  EditorState& st = ed.state;
+  Console& con = ed.console;
+  st.BoxPending = true;
+  ClearMessageLine(ed);
+  struct Piece {
+    std::string_view text;
+    int colour;
+  };
+  static constexpr Piece kStylePrompt[] = {
+      {"C", 15}, {"urrent draw char  ", 14}, {"D", 15}, {"ouble line  ", 14},
+      {"S", 15}, {"ingle line  ", 14},       {"(C/D/S)? ", 15},
+  };
+  for (const Piece& piece : kStylePrompt) {
+    con.TextColor(piece.colour);
+    con.Write(piece.text);
+  }
+  con.TextColor(st.CurFore);
+  st.BoxStyle = ReadChoice(ed, "CDS");
+  ClearMessageLine(ed);
+  st.CursorMode = true;
+  WriteCornerPrompt(ed, "Move cursor to opposite diagonal corner of box and press ");
+  SetCurrentColours(ed);
+  RecordAnchor(st);
+  HoldPromptUntilKey(ed);
+}
+
+void HandleFillKey(Editor& ed) {
+  EditorState& st = ed.state;
+  RecordAnchor(st);
+  st.CursorMode = true;
+  ClearMessageLine(ed);
+  ed.console.TextColor(14);
+  WriteCornerPrompt(ed, "Move cursor to opposite diagonal of area to fill and press ");
+  st.FillPending = true;
+  SetCurrentColours(ed);
+  HoldPromptUntilKey(ed);
+}
+
+void HandleAreaEraseKey(Editor& ed) {
+  EditorState& st = ed.state;
+  RecordAnchor(st);
+  st.ErasePending = true;
+  st.BoxPending = false;
+  // The cursor mode stays: in Draw mode the way to the other corner is painted as usual.
+  ed.console.TextColor(14);
+  ClearMessageLine(ed);
+  WriteCornerPrompt(ed, "Move cursor to opposite diagonal corner to delete and press ");
+  SetCurrentColours(ed);
+  HoldPromptUntilKey(ed);
+}
+
+void HandleEnterKey(Editor& ed) {
+  EditorState& st = ed.state;
+  if (!st.FillPending && !st.BoxPending && !st.ErasePending) return;
+  ShowStatusLine(ed);
+  if (st.FillPending && !st.BoxPending) {
+    CompleteFill(ed);
+  } else if (!st.FillPending) {
+    // The corners are put in order by moving the cursor itself; the cell it leaves must not
+    // keep the cursor block when nothing is drawn over it (an erase answered No).
+    RestoreCursorCell(ed);
+    SetCurrentColours(ed);
+    NormaliseCorners(st);
+    if (st.BoxPending) {
+      DrawBox(ed, st.AnchorCol, st.AnchorRow, st.CursorCol, st.CursorRow, st.BoxStyle, true);
+      st.BoxPending = false;
+      ed.console.GotoXY(st.CursorCol, st.CursorRow);
+    }
+    if (st.ErasePending) CompleteErase(ed);
+  }
+  ed.console.GotoXY(st.CursorCol, st.CursorRow);
+  ShowCursorCell(ed, 219, 14);
+  st.FillPending = false;
+  st.BoxPending = false;
+}
+
+void HandleEraseAllKey(Editor& ed) { EraseAll(ed); }
 
 }  // namespace velm

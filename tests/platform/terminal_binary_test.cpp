@@ -1,0 +1,164 @@
+// The real program in a terminal: velmscreen in an 80 x 25 tmux pane.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/tmux_pane.h"
+
+namespace velm {
+namespace {
+
+using testing::TmuxPane;
+
+constexpr std::string_view kStatusKeys =
+    "F1:Help ESC Exit Load Save Box Input Color Text Get graphic";
+constexpr int kModeColumn = 67;
+constexpr int kYellow = 11;  // PC yellow (14) as the terminal numbers it
+const std::string kFullBlock = "\u2588";
+
+// The program, with the shell reporting its exit status and terminal modes once it ends.
+const std::string kReportingShell = "\"$0\"; echo \"status $?\"; stty -a; sleep 60";
+
+std::set<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::set<std::string> words;
+  for (std::string word; in >> word;) words.insert(word);
+  return words;
+}
+
+class TerminalBinaryTest : public testing::TmuxTest {
+ protected:
+  // Starts the program (through `sh -c script` with the program as $0, when a script is
+  // given) and waits for the command loop: past the title screen, if there is one.
+  std::unique_ptr<TmuxPane> StartEditor(const std::string& script = {}) {
+    std::vector<std::string> argv = {VELM_BINARY};
+    if (!script.empty()) argv = {"sh", "-c", script, VELM_BINARY};
+    auto pane = std::make_unique<TmuxPane>(argv);
+    EXPECT_TRUE(pane->Started()) << pane->Error();
+    pane->WaitUntil([](const std::string& screen) {
+      return screen.find(kStatusKeys) != std::string::npos ||
+             screen.find("Press any key") != std::string::npos;
+    });
+    if (pane->Capture().find(kStatusKeys) == std::string::npos) pane->SendText(" ");
+    EXPECT_TRUE(pane->WaitFor(kStatusKeys)) << pane->Capture();
+    return pane;
+  }
+
+  static std::string Mode(const TmuxPane& pane) {
+    const std::string status = pane.Row(25);
+    return status.size() >= kModeColumn ? status.substr(kModeColumn - 1) : std::string();
+  }
+
+  static bool WaitForMode(const TmuxPane& pane, const std::string& mode) {
+    return pane.WaitUntil([&](const std::string&) { return Mode(pane) == mode; });
+  }
+
+  static testing::StyledCell Cell(const TmuxPane& pane, int col, int row) {
+    const auto cells = pane.StyledRow(row);
+    if (col < 1 || col > static_cast<int>(cells.size())) return {};
+    return cells[static_cast<std::size_t>(col - 1)];
+  }
+
+  static bool IsYellowBlock(const testing::StyledCell& cell) {
+    return cell.glyph == kFullBlock && cell.fore == kYellow;
+  }
+
+  // After the program has ended under kReportingShell: the shell's view of the terminal.
+  static void ExpectTerminalRestored(const TmuxPane& pane) {
+    ASSERT_TRUE(pane.WaitFor("werase")) << pane.Capture();  // stty has written
+    const std::string screen = pane.Capture();
+    EXPECT_EQ(screen.find(kStatusKeys), std::string::npos) << screen;
+    const auto words = Words(screen);
+    for (const char* mode : {"icanon", "isig", "ixon", "echo", "icrnl", "opost"})
+      EXPECT_TRUE(words.count(mode)) << mode << " not restored\n" << screen;
+    EXPECT_EQ(pane.Format("#{alternate_on},#{cursor_flag},#{keypad_cursor_flag}"), "0,1,0");
+  }
+};
+
+TEST_F(TerminalBinaryTest, StartsWithStatusLineAndCursorBlock) {
+  auto pane = StartEditor();
+  const std::string status = pane->Row(25);
+  EXPECT_EQ(status.rfind(kStatusKeys, 0), 0u) << status;
+  EXPECT_EQ(Mode(*pane), "Cursor mode");
+  EXPECT_TRUE(IsYellowBlock(Cell(*pane, 40, 12))) << pane->Capture();
+}
+
+struct F10Case {
+  const char* what;
+  std::vector<std::string> keys;
+};
+
+const std::vector<F10Case> kF10Cases = {
+    {"the F10 key", {"F10"}},
+    {"Esc and 0 at once", {"Escape", "0"}},
+    {"Alt-0", {"M-0"}},
+};
+
+TEST_F(TerminalBinaryTest, F10SwitchesToDrawModeAndArrowsPaint) {
+  for (const auto& c : kF10Cases) {
+    SCOPED_TRACE(c.what);
+    auto pane = StartEditor();
+    pane->SendKeys(c.keys);
+    ASSERT_TRUE(WaitForMode(*pane, "Draw mode")) << pane->Capture();
+    pane->SendKeys({"Right"});
+    EXPECT_TRUE(pane->WaitUntil([&](const std::string&) {
+      return IsYellowBlock(Cell(*pane, 41, 12));
+    })) << pane->Capture();
+    // The cell left behind keeps its paint.
+    EXPECT_TRUE(IsYellowBlock(Cell(*pane, 40, 12))) << pane->Capture();
+  }
+}
+
+TEST_F(TerminalBinaryTest, ArrowInCursorModeLeavesNoPaint) {
+  auto pane = StartEditor();
+  pane->SendKeys({"Right"});
+  EXPECT_TRUE(pane->WaitUntil([&](const std::string&) {
+    return IsYellowBlock(Cell(*pane, 41, 12));
+  })) << pane->Capture();
+  EXPECT_EQ(Cell(*pane, 40, 12).glyph, " ");
+}
+
+TEST_F(TerminalBinaryTest, EscThenYesExitsAndRestoresTheTerminal) {
+  auto pane = StartEditor(kReportingShell);
+  pane->SendKeys({"Escape"});
+  ASSERT_TRUE(pane->WaitFor("Are you sure you want to exit?")) << pane->Capture();
+  pane->SendText("y");
+  ASSERT_TRUE(pane->WaitFor("status 0\n")) << pane->Capture();
+  ExpectTerminalRestored(*pane);
+}
+
+TEST_F(TerminalBinaryTest, SigtermRestoresTheTerminalAndEndsTheProgram) {
+  auto pane = StartEditor(kReportingShell);
+  const auto editor = testing::FindChild(pane->PanePid());
+  ASSERT_TRUE(editor);
+  kill(*editor, SIGTERM);
+  ASSERT_TRUE(pane->WaitFor("status " + std::to_string(128 + SIGTERM) + "\n")) << pane->Capture();
+  ExpectTerminalRestored(*pane);
+}
+
+TEST_F(TerminalBinaryTest, SmallTerminalShowsAMessageUntilEnlarged) {
+  auto pane = StartEditor();
+  pane->Resize(70, 20);
+  EXPECT_TRUE(pane->WaitFor("at least 80 x 25")) << pane->Capture();
+  EXPECT_EQ(pane->Capture().find(kStatusKeys), std::string::npos);
+  pane->Resize(80, 25);
+  EXPECT_TRUE(pane->WaitFor(kStatusKeys)) << pane->Capture();
+  EXPECT_EQ(Mode(*pane), "Cursor mode");
+  EXPECT_TRUE(IsYellowBlock(Cell(*pane, 40, 12))) << pane->Capture();
+  EXPECT_EQ(pane->Capture().find("at least 80 x 25"), std::string::npos);
+}
+
+// No terminal needed: standard input is /dev/null here. Only the error output is kept.
+TEST(TerminalBinary, RefusesToStartWithoutATerminal) {
+  const auto result = testing::RunCommand({"sh", "-c", "\"$0\" 2>&1 >/dev/null", VELM_BINARY});
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_NE(result.status, 0);
+  EXPECT_NE(result.output.find("not a terminal"), std::string::npos) << result.output;
+}
+
+}  // namespace
+}  // namespace velm
