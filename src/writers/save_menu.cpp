@@ -1,7 +1,213 @@
 #include "writers/save_menu.h"
 
+#include <algorithm>
+
+#include "files/design_file.h"
+#include "platform/dos_files.h"
+#include "writers/pascal_writer.h"
+
 namespace velm {
 
-void SaveMenu(Editor&) {}
+namespace {
+
+constexpr std::uint8_t kBlank = 32;
+constexpr int kTrimTopRow = 1, kTrimBottomRow = 24;  // row 25 is never looked at
+constexpr std::int16_t kSingleRowTrim = 12;
+
+// The menu line's pieces: white (15) letters, each the key of the yellow (14) text after it.
+struct MenuPiece {
+  std::string_view text;
+  int colour;
+};
+constexpr MenuPiece kSaveMenuLine[] = {
+    {"P", 15}, {"ascal ", 14},    {"B", 15}, {"asic ", 14}, {"F", 15}, {"ile ", 14},
+    {"E", 15}, {"ANSI ", 14},     {"D", 15}, {"dB ", 14},   {"L", 15}, {"Prolog ", 14},
+    {"M", 15}, {"asm ", 14},      {"C", 15}, {"Language ", 14},
+    {"A", 15}, {"scii ", 14},     {"(P/B/D/E/I/L/M/C/A)?", 15},
+};
+
+// A writer returns false when its file could not be written.
+using SaveAction = bool (*)(Editor&);
+
+struct SaveMenuEntry {
+  std::uint8_t key;          // upper case
+  std::string_view message;  // non-empty: shown first, and the used rows are trimmed
+  SaveAction action;
+};
+
+bool SaveDesignEntry(Editor& ed) {
+  SaveDesign(ed);
+  return true;
+}
+
+// One line per output; a key without a line does nothing. The writers still to come plug in
+// here with their messages: B "Write BASIC program.", C "Write C program.",
+// M "Write Assembler program.", D "Write dBASE III Plus program.", L "Write Prolog program.",
+// E "Write ANSI file."; A with no message (and so no row trim).
+constexpr SaveMenuEntry kSaveMenuEntries[] = {
+    {'P', "Write standard Pascal program.", WritePascalProgram},
+    {'F', {}, SaveDesignEntry},
+};
+
+const SaveMenuEntry* FindSaveMenuEntry(std::uint8_t key) {
+  if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
+  for (const SaveMenuEntry& entry : kSaveMenuEntries)
+    if (entry.key == key) return &entry;
+  return nullptr;
+}
+
+void RunSaveMenuEntry(Editor& ed, const SaveMenuEntry& entry) {
+  if (entry.message.empty()) {
+    entry.action(ed);
+    return;
+  }
+  ClearMessageLine(ed);
+  ed.console.Write(entry.message);
+  const UsedArea before = ed.design.Used;
+  TrimUsedRows(ed.design);
+  // A save that wrote nothing leaves the design as it was.
+  if (!entry.action(ed)) ed.design.Used = before;
+}
+
+// The columns of [first, last] that lie on the grid.
+struct ColumnSpan {
+  int first;
+  int last;
+};
+ColumnSpan OnGrid(int first, int last) {
+  return {std::max(first, 1), std::min(last, kGridColumns)};
+}
+
+bool AnyNonBlank(const Design& design, int row, int first_col, int last_col) {
+  if (row < 1 || row > kGridRows) return false;
+  const ColumnSpan span = OnGrid(first_col, last_col);
+  for (int col = span.first; col <= span.last; ++col)
+    if (design.CharGrid.Get(col, row) != kBlank) return true;
+  return false;
+}
+
+}  // namespace
+
+void SaveMenu(Editor& ed) {
+  Console& con = ed.console;
+  EditorState& st = ed.state;
+  con.TextColor(14);
+  ClearMessageLine(ed);
+  con.Write("Program name --> ");
+  st.ProgramName = UpperStr(con.Readln(kMaxText));
+  con.TextBackground(0);
+  ClearMessageLine(ed);
+  for (const MenuPiece& piece : kSaveMenuLine) {
+    con.TextColor(piece.colour);
+    con.Write(piece.text);
+  }
+  con.TextColor(14);
+  st.LastKey = con.ReadKey();
+  if (const SaveMenuEntry* entry = FindSaveMenuEntry(st.LastKey)) RunSaveMenuEntry(ed, *entry);
+  con.TextColor(st.CurFore);
+}
+
+bool RowIsEmpty(const Design& design, int row, int first_col, int last_col) {
+  if (row < 1 || row > kGridRows) return true;
+  const ColumnSpan span = OnGrid(first_col, last_col);
+  for (int col = span.first; col <= span.last; ++col) {
+    if (design.CharGrid.Get(col, row) != kBlank || design.ForeGrid.Get(col, row) != 0 ||
+        design.BackGrid.Get(col, row) != 0)
+      return false;
+  }
+  return true;
+}
+
+void TrimUsedRows(Design& design) {
+  UsedArea& used = design.Used;
+  auto holds_content = [&](int row) {
+    return !RowIsEmpty(design, row, used.FirstCol, used.LastCol);
+  };
+  for (int row = kTrimTopRow; row <= kTrimBottomRow; ++row) {
+    if (holds_content(row)) {
+      used.FirstRow = static_cast<std::int16_t>(row);
+      break;
+    }
+  }
+  for (int row = kTrimBottomRow; row >= kTrimTopRow; --row) {
+    if (holds_content(row)) {
+      used.LastRow = static_cast<std::int16_t>(row);
+      break;
+    }
+  }
+  if (used.FirstRow >= used.LastRow) {
+    used.FirstRow = kSingleRowTrim;
+    used.LastRow = kSingleRowTrim;
+  }
+}
+
+void ScanStartColours(const Design& design, std::int16_t& fore, std::int16_t& back) {
+  fore = 0;
+  back = 0;
+  for (int col = 1; col <= kGridColumns; ++col) {
+    for (int row = 1; row <= kGridRows; ++row) {
+      if (fore == 0) fore = design.ForeGrid.Get(col, row);
+      if (back == 0) back = design.BackGrid.Get(col, row);
+    }
+  }
+}
+
+void StripColon(std::string& text) {
+  std::string kept;
+  for (const char c : text) {
+    if (c == ':')
+      kept.clear();
+    else
+      kept.push_back(c);
+  }
+  text = kept;
+}
+
+bool TextUpToCursor(const Design& design, int cursor_col, int row) {
+  return AnyNonBlank(design, row, design.Used.FirstCol, cursor_col);
+}
+
+bool TextFromCursor(const Design& design, int cursor_col, int row) {
+  return AnyNonBlank(design, row, cursor_col, design.Used.LastCol);
+}
+
+OutputText& OutputText::Put(std::string_view text) {
+  bytes_.append(text);
+  return *this;
+}
+
+OutputText& OutputText::PutChar(std::uint8_t ch) {
+  bytes_.push_back(static_cast<char>(ch));
+  return *this;
+}
+
+OutputText& OutputText::PutNumber(long number) { return Put(DecimalText(number)); }
+
+OutputText& OutputText::EndLine() { return Put("\r\n"); }
+
+std::string DecimalText(long number) { return std::to_string(number); }
+
+void ShowCreatingMessage(Editor& ed, std::string_view file_name) {
+  ClearMessageLine(ed);
+  ed.console.Write("Creating ");
+  ed.console.Write(file_name);
+}
+
+bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view bytes) {
+  const std::string what = "Cannot write " + std::string(file_name);
+  // An empty name leaves only the extension, which would make a hidden file on this system.
+  const std::string host = HostPath(file_name);
+  const std::size_t slash = host.rfind('/');
+  const std::string_view base =
+      std::string_view(host).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (base.empty() || base.front() == '.') {
+    ReportFileError(ed, what, "No file name");
+    return false;
+  }
+  FileError error;
+  if (WriteWholeFile(file_name, bytes, &error)) return true;
+  ReportFileError(ed, what, error.reason);
+  return false;
+}
 
 }  // namespace velm

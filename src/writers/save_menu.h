@@ -1,9 +1,71 @@
 #pragma once
-// The Save menu: the one entry to every output of the editor.
+// The Save menu, the one entry to every output of the editor, and what all writers share:
+// the row trim before a writer runs, the row and colour tests, the colon strip of the name,
+// the output text (CR LF lines, raw code page 437 bytes, plain decimal numbers) and the
+// naming, announcing and writing of the output file.
+//
+// A writer is split in two: a pure function that builds the whole file as a byte string
+// from the design, the editor state and the user's answers (what the golden tests check),
+// and a thin layer that asks the questions, shows the messages and writes the file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "editor/console.h"
 
 namespace velm {
 
-void SaveMenu(Editor& ed);  // S
+// S: asks "Program name --> ", shows the nine-entry menu line, reads one key into LastKey
+// and hands over to the chosen writer. Keys without an entry (I among them) do nothing.
+// LastKey is left for the command loop, so Esc at the menu leads to the exit question.
+void SaveMenu(Editor& ed);
+
+// True when every cell of the row from first_col to last_col is a blank in foreground 0 on
+// background 0; true for an empty span. Cells off the grid count as empty.
+bool RowIsEmpty(const Design& design, int row, int first_col, int last_col);
+
+// Narrows Used.FirstRow and Used.LastRow to the first and last of rows 1..24 that hold
+// content within Used.FirstCol..LastCol; without content they stay. Then, when FirstRow is
+// not below LastRow (so also for content on a single row), both become 12.
+void TrimUsedRows(Design& design);
+
+// The first non-zero ForeGrid and BackGrid values met walking the whole grid column by
+// column (column 1..80 outer, row 1..25 inner); 0 where a grid holds only zeros.
+void ScanStartColours(const Design& design, std::int16_t& fore, std::int16_t& back);
+
+// Keeps what follows the last colon: A:DEMO gives DEMO, C:\WORK\DEMO gives \WORK\DEMO.
+void StripColon(std::string& text);
+
+// Whether the row holds a non-blank character from Used.FirstCol through cursor_col, and
+// from cursor_col through Used.LastCol (both ends included; false for an empty span). Only
+// characters count, never colours. cursor_col is CursorCol as it stood when the menu opened.
+bool TextUpToCursor(const Design& design, int cursor_col, int row);
+bool TextFromCursor(const Design& design, int cursor_col, int row);
+
+// The bytes of a text file being built: every line ends with CR LF, screen characters go in
+// as their single bytes, numbers in decimal with no leading zeros or blanks.
+class OutputText {
+ public:
+  OutputText& Put(std::string_view text);
+  OutputText& PutChar(std::uint8_t ch);
+  OutputText& PutNumber(long number);
+  OutputText& EndLine();
+  OutputText& Line(std::string_view text) { return Put(text).EndLine(); }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+std::string DecimalText(long number);
+
+// ClearMessageLine, then "Creating " and the file name (no line end).
+void ShowCreatingMessage(Editor& ed, std::string_view file_name);
+
+// Writes the bytes as the whole file, replacing one of that name. On failure the earlier
+// file stays as it was, "Cannot write <name>: <reason>" is shown (with a beep, held for
+// 2000 ms) and the result is false. A name with nothing before its extension (an empty
+// name typed, or "A:") is refused with the reason "No file name".
+bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view bytes);
 
 }  // namespace velm

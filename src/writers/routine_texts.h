@@ -1,0 +1,16 @@
+#pragma once
+// The two fixed routine texts a generated Pascal program carries between its declarations and
+// its main "begin": the input routines (Erase_Top_Line, beep, LeftString, Get_String,
+// GetIntVal, GetRealVal) when the design has input fields, and the Teletype procedure when it
+// has teletype lines. Every program gets the same lines; none holds a value from the design.
+#include <array>
+#include <string_view>
+
+namespace velm {
+
+// 92 lines; the last is "end;" (no separator after it).
+extern const std::array<std::string_view, 92> kPascalInputSupportText;
+// 15 lines; the last is a separator comment.
+extern const std::array<std::string_view, 15> kPascalTeletypeText;
+
+}  // namespace velm

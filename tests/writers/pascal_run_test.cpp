@@ -1,0 +1,182 @@
+// Generated Pascal programs compiled with fpc -Mtp and run in a tmux pane: the program must
+// show the design's characters and colours at the design's cells.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/dos_files.h"
+#include "support/headless_session.h"
+#include "support/pascal_program.h"
+#include "writers/writer_test_support.h"
+
+namespace velm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CompileResult;
+using test::ExpectedScreen;
+using test::PaneScreen;
+using test::PascalProgramPane;
+using test::PascalTools;
+using test::TempFolder;
+
+struct SavedProgram {
+  std::string bytes;
+  Design design;  // as the save left it (rows trimmed)
+};
+
+class PascalRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const PascalTools& tools = test::FindPascalTools();
+    if (!tools.available) {
+      if (std::getenv("CI") != nullptr) FAIL() << tools.missing;
+      GTEST_SKIP() << tools.missing;
+    }
+    ASSERT_FALSE(folder_.path().empty());
+  }
+
+  // Saves the design as DEMO.PAS through the Save menu (colour Yes, fast screens No), with
+  // the cursor at cursor_col, in the test's folder.
+  SavedProgram SaveThroughMenu(const Design& design, std::int16_t cursor_col) {
+    const fs::path old = fs::current_path();
+    fs::current_path(folder_.path());
+    test::HeadlessSession s;
+    s.Start();
+    s.ed.design = design;
+    s.ed.state.CursorCol = cursor_col;
+    s.Loop("Sdemo{Enter}Pyn");
+    FileError error;
+    SavedProgram saved{ReadWholeFile("DEMO.PAS", &error).value_or(""), s.ed.design};
+    fs::current_path(old);
+    return saved;
+  }
+
+  // Compiles DEMO.PAS and starts it in the pane.
+  void CompileAndStart(const SavedProgram& saved) {
+    ASSERT_FALSE(saved.bytes.empty()) << "no DEMO.PAS was written";
+    const CompileResult built = test::CompilePascalProgram(test::FindPascalTools(), folder_.path(),
+                                                           "DEMO.PAS", saved.bytes);
+    ASSERT_TRUE(built.ok) << built.log;
+    std::string error;
+    ASSERT_TRUE(pane_.Start(folder_.path(), built.executable, &error)) << error;
+  }
+
+  TempFolder folder_{"velm-pas-run"};
+  PascalProgramPane pane_{test::FindPascalTools()};
+};
+
+void Box(Design& d, int left, int top, int right, int bottom, const char* corners_and_lines,
+         int fore, int back) {
+  // corners_and_lines: top-left, top-right, bottom-left, bottom-right, horizontal, vertical
+  const auto part = [&](int i) { return std::string(1, corners_and_lines[i]); };
+  for (int col = left + 1; col < right; ++col) {
+    test::PutText(d, col, top, part(4), fore, back);
+    test::PutText(d, col, bottom, part(4), fore, back);
+  }
+  for (int row = top + 1; row < bottom; ++row) {
+    test::PutText(d, left, row, part(5), fore, back);
+    test::PutText(d, right, row, part(5), fore, back);
+    for (int col = left + 1; col < right; ++col) test::PutText(d, col, row, " ", 0, back);
+  }
+  test::PutText(d, left, top, part(0), fore, back);
+  test::PutText(d, right, top, part(1), fore, back);
+  test::PutText(d, left, bottom, part(2), fore, back);
+  test::PutText(d, right, bottom, part(3), fore, back);
+}
+
+const char kDoubleBox[] = "\xC9\xBB\xC8\xBC\xCD\xBA";
+const char kSingleBox[] = "\xDA\xBF\xC0\xD9\xC4\xB3";
+
+TEST_F(PascalRun, BoxesBlocksAndAnApostropheInSeveralColours) {
+  Design d = test::BlankDesign({1, 79, 1, 24});
+  Box(d, 5, 3, 45, 9, kDoubleBox, 11, 1);
+  test::PutText(d, 8, 5, "It's a box, isn't it?", 15, 1);
+  Box(d, 30, 11, 60, 16, kSingleBox, 12, 0);
+  test::PutText(d, 33, 13, "Single 'line'", 14, 0);
+  for (int col = 10; col < 50; ++col) {
+    const char block = "\xDB\xB2\xB1\xB0"[col % 4];
+    test::PutText(d, col, 18, std::string(1, block), col % 2 == 0 ? 10 : 13, col % 3 == 0 ? 4 : 0);
+  }
+  const SavedProgram saved = SaveThroughMenu(d, 40);
+  EXPECT_EQ(saved.design.Used, (UsedArea{1, 79, 3, 18}));
+  CompileAndStart(saved);
+  if (HasFatalFailure()) return;
+  PaneScreen shown;
+  ASSERT_TRUE(pane_.WaitForExit(10000, &shown)) << shown.RowText(3);
+  EXPECT_EQ(ExpectedScreen::DrawnFrom(saved.design).Differences(shown), std::vector<std::string>{});
+}
+
+TEST_F(PascalRun, EveryGlyphAndColourComesOutAsDesigned) {
+  // Rows 2..5 hold codes 32..255 (127, which a terminal cannot show, as '?'), 64 to a row, in
+  // all foregrounds 1..15 and backgrounds 0..7, with a few blinking cells.
+  Design d = test::BlankDesign({1, 64, 2, 5});
+  for (int code = 32; code <= 255; ++code) {
+    const int i = code - 32;
+    const int fore = i % 29 == 0 ? 20 : 1 + i % 15;
+    test::PutText(d, 1 + i % 64, 2 + i / 64, std::string(1, static_cast<char>(code == 127 ? '?' : code)),
+                  fore, (i / 3) % 8);
+  }
+  const SavedProgram saved = SaveThroughMenu(d, 32);
+  CompileAndStart(saved);
+  if (HasFatalFailure()) return;
+  PaneScreen shown;
+  ASSERT_TRUE(pane_.WaitForExit(10000, &shown));
+  EXPECT_EQ(ExpectedScreen::DrawnFrom(saved.design).Differences(shown), std::vector<std::string>{});
+}
+
+TEST_F(PascalRun, TeletypeLinesAndInputFields) {
+  Design d = test::BlankDesign({1, 40, 1, 20});
+  test::PutText(d, 3, 3, "=== Form ===", 10, 2);
+  test::PutText(d, 3, 5, "Name:", 14);
+  test::PutText(d, 10, 5, std::string(8, '\xFE'), 14);
+  test::PutText(d, 3, 7, "Age:", 14);
+  d.HasInputFields = true;
+  d.InputFieldCount = 2;
+  d.InputFields.SetPascalSnippet(1, "Get_String(Stringvar,8,10,5);");
+  d.InputFields.SetPascalSnippet(2, "GetIntVal(integervar,10,7);");
+  d.HasTeletype = true;
+  d.TeletypeCount = 2;
+  d.Teletypes.Set(1, {3, 10, 440, 2, 12, "Don't panic!"});
+  d.Teletypes.Set(2, {3, 11, 440, 2, 12, "Typed 'out'"});
+  const SavedProgram saved = SaveThroughMenu(d, 8);
+  CompileAndStart(saved);
+  if (HasFatalFailure()) return;
+
+  ExpectedScreen expected = ExpectedScreen::DrawnFrom(saved.design);
+  expected.PutText(3, 10, "Don't panic!", 12, 0);
+  expected.PutText(3, 11, "Typed 'out'", 12, 0);
+  // The program has drawn everything and waits at the string field.
+  ASSERT_TRUE(pane_.WaitUntil(
+      [&](const PaneScreen& s) { return expected.Differences(s).empty(); }, 10000))
+      << expected.Differences(pane_.Capture()).front();
+  pane_.Type("Ann");
+  pane_.PressEnter();
+  pane_.Type("42");
+  pane_.PressEnter();
+  PaneScreen shown;
+  ASSERT_TRUE(pane_.WaitForExit(10000, &shown)) << shown.RowText(5);
+  // Typed text echoes in the colour of the teletype lines, the last colour set.
+  expected.PutText(10, 5, "Ann", 12, 0);
+  expected.PutText(10, 7, "42", 12, 0);
+  EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
+}
+
+TEST_F(PascalRun, LineBreakingCharactersApostrophesAndLongTeletypeLinesCompile) {
+  Design d = test::BlankDesign({1, 12, 2, 3});
+  test::PutText(d, 1, 2, std::string("'\n'\r\x1A''\n\n'x", 11), 7);
+  test::PutText(d, 1, 3, "'", 7);
+  d.HasTeletype = true;
+  d.TeletypeCount = 2;
+  d.Teletypes.Set(1, {-10000, -20000, -30000, -32768, 14, std::string(80, '\'')});
+  d.Teletypes.Set(2, {1, 1, 1, 1, 14, "a\nb'"});
+  const SavedProgram saved = SaveThroughMenu(d, 1);
+  ASSERT_FALSE(saved.bytes.empty());
+  const CompileResult built =
+      test::CompilePascalProgram(test::FindPascalTools(), folder_.path(), "DEMO.PAS", saved.bytes);
+  EXPECT_TRUE(built.ok) << built.log;
+}
+
+}  // namespace
+}  // namespace velm

@@ -1,0 +1,262 @@
+#include "writers/pascal_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "writers/routine_texts.h"
+#include "writers/writer_test_support.h"
+
+namespace velm {
+namespace {
+
+using test::BlankDesign;
+using test::ExpectSameBytes;
+using test::PutText;
+using test::ReadFixture;
+using test::SplitCrLf;
+
+constexpr PascalAnswers kColourNoFast{true, false};
+constexpr PascalAnswers kNoColourNoFast{false, false};
+
+// The rows a program body writes, between "   clrscr;" (and the colour lines) and "end.".
+std::vector<std::string> BodyLines(const PascalProgram& program) {
+  const std::vector<std::string> lines = SplitCrLf(program.bytes);
+  std::vector<std::string> body;
+  bool in_body = false;
+  for (const std::string& line : lines) {
+    if (line == "end.") break;
+    if (in_body && line.rfind("   ", 0) != 0) body.push_back(line);
+    if (line == "   clrscr;") in_body = true;
+  }
+  return body;
+}
+
+TEST(PascalGolden, WorkedExampleByteForByte) {
+  Design d = BlankDesign({10, 11, 12, 12});
+  PutText(d, 10, 12, "A", 14, 0);
+  PutText(d, 11, 12, "B", 14, 1);
+  const PascalProgram program = BuildPascalProgram(d, "DEMO", 40, kColourNoFast);
+  ExpectSameBytes(program.bytes, ReadFixture("worked_example.PAS"));
+  EXPECT_EQ(program.CurFore, 14);
+  EXPECT_EQ(program.CurBack, 1);
+}
+
+TEST(PascalGolden, TextSpanTestAtCursorColumns11And40) {
+  Design d = BlankDesign({5, 60, 12, 12});
+  PutText(d, 10, 12, "A", 14);
+  PutText(d, 11, 12, "B", 12);
+  const PascalProgram at11 = BuildPascalProgram(d, "DEMO", 11, kColourNoFast);
+  ExpectSameBytes(at11.bytes, ReadFixture("text_span_cursor11.PAS"));
+  EXPECT_EQ(at11.CurFore, 12);
+  // From column 40 to 60 there is no text, so B stays in colour 14.
+  const PascalProgram at40 = BuildPascalProgram(d, "DEMO", 40, kColourNoFast);
+  ExpectSameBytes(at40.bytes, ReadFixture("text_span_cursor40.PAS"));
+  EXPECT_EQ(at40.CurFore, 14);
+}
+
+TEST(PascalGolden, TeletypeColourLinesOnlyWhereTheColourChanges) {
+  Design d = BlankDesign({80, 0, 12, 12});
+  d.HasTeletype = true;
+  d.TeletypeCount = 3;
+  d.Teletypes.Set(1, {10, 5, 500, 20, 14, "Hello"});
+  d.Teletypes.Set(2, {10, 6, 500, 20, 14, "World"});
+  d.Teletypes.Set(3, {12, 8, 1000, 5, 12, "Bye"});
+  ExpectSameBytes(BuildPascalProgram(d, "TTY", 40, {false, true}).bytes,
+                  ReadFixture("teletype_colours.PAS"));
+}
+
+TEST(PascalGolden, ApostrophesOnScreenGoThroughQuote) {
+  Design d = BlankDesign({5, 8, 3, 4});
+  PutText(d, 5, 3, "It's", 7);
+  PutText(d, 5, 4, "''", 7);
+  ExpectSameBytes(BuildPascalProgram(d, "ITS", 40, kNoColourNoFast).bytes,
+                  ReadFixture("its_row.PAS"));
+}
+
+TEST(PascalGolden, EmptyDesignHasNoRows) {
+  const Design d = BlankDesign({80, 0, 12, 12});
+  const PascalProgram program = BuildPascalProgram(d, "EMPTY", 40, kColourNoFast);
+  ExpectSameBytes(program.bytes, ReadFixture("empty_design.PAS"));
+  EXPECT_EQ(program.CurFore, 0);
+  EXPECT_EQ(program.CurBack, 0);
+}
+
+TEST(PascalGolden, InputFieldsAndTeletypeCarryAllRoutineLines) {
+  Design d = BlankDesign({3, 20, 2, 4});
+  PutText(d, 3, 2, "Name:", 11);
+  PutText(d, 10, 2, std::string(8, '\xFE'), 14, 1);
+  PutText(d, 3, 4, "Age:", 11);
+  d.HasInputFields = true;
+  d.InputFieldCount = 2;
+  d.InputFields.SetPascalSnippet(1, "Get_String(Stringvar,8,10,2);");
+  d.InputFields.SetPascalSnippet(2, "GetIntVal(integervar,10,4);");
+  d.HasTeletype = true;
+  d.TeletypeCount = 1;
+  d.Teletypes.Set(1, {3, 6, 440, 10, 14, "Don't panic"});
+  const PascalProgram program = BuildPascalProgram(d, "FORM", 8, kColourNoFast);
+  ExpectSameBytes(program.bytes, ReadFixture("fields_and_teletype.PAS"));
+  EXPECT_EQ(program.CurFore, 14);
+  EXPECT_EQ(program.CurBack, 0);
+  // The 92 + 15 routine lines stand between the blank line that ends the head and "begin".
+  const std::vector<std::string> lines = SplitCrLf(program.bytes);
+  ASSERT_GT(lines.size(), 122u);
+  EXPECT_EQ(lines[13], " ");
+  EXPECT_EQ(lines[14], kPascalInputSupportText.front());
+  EXPECT_EQ(lines[14 + 92], kPascalTeletypeText.front());
+  EXPECT_EQ(lines[14 + 107], "begin");
+}
+
+TEST(PascalRoutines, EachTextOnlyWithItsFlag) {
+  struct Case {
+    bool fields, teletype;
+    std::size_t routine_lines;
+  };
+  for (const Case c : {Case{false, false, 0}, {true, false, 92}, {false, true, 15}, {true, true, 107}}) {
+    Design d = BlankDesign({80, 0, 12, 12});
+    d.HasInputFields = c.fields;
+    d.HasTeletype = c.teletype;  // set although the table is empty, as after an erase
+    const std::vector<std::string> lines =
+        SplitCrLf(BuildPascalProgram(d, "X", 40, kNoColourNoFast).bytes);
+    EXPECT_EQ(lines.size(), 14 + c.routine_lines + 5) << c.fields << c.teletype;
+    EXPECT_EQ(lines[14 + c.routine_lines], "begin");
+  }
+}
+
+TEST(PascalRows, ColourChangesTable) {
+  struct Case {
+    const char* what;
+    PascalAnswers answers;
+    std::vector<std::string> body;
+  };
+  // Row 3, columns 2..5: X in 14 on 0, Y in 0 (never starts a change) on 0, Z in 12 on 2,
+  // blank in 0 on 0. Row 4 holds "..." in 14 so that there are two rows. Start colours 14/2.
+  Design d = BlankDesign({2, 5, 3, 4});
+  PutText(d, 2, 3, "X", 14);
+  PutText(d, 3, 3, "Y", 0);
+  PutText(d, 4, 3, "Z", 12, 2);
+  PutText(d, 2, 4, "....", 14);
+  const Case cases[] = {
+      {"colour yes",
+       {true, false},
+       {"gotoxy(2,3);", "write('');", "TextBackground(0);", "write('XY');", "gotoxy(4,3);",
+        "textcolor(12);", "write('');", "TextBackground(2);", "write('Z');", "TextBackground(0);",
+        "write(' ');", "gotoxy(2,4);", "write('');", "gotoxy(2,4);", "textcolor(14);",
+        "write('....');"}},
+      // Without colour the foreground change still splits the write; backgrounds are ignored.
+      {"colour no",
+       {false, false},
+       {"gotoxy(2,3);", "write('XY');", "gotoxy(4,3);", "write('Z ');", "gotoxy(2,4);",
+        "write('');", "gotoxy(2,4);", "write('....');"}},
+  };
+  for (const Case& c : cases) {
+    const PascalProgram program = BuildPascalProgram(d, "ROWS", 3, c.answers);
+    EXPECT_EQ(BodyLines(program), c.body) << c.what;
+    EXPECT_EQ(program.CurFore, 14) << c.what;
+    EXPECT_EQ(program.CurBack, c.answers.colour ? 0 : 2) << c.what;
+  }
+}
+
+TEST(PascalRows, WhichRowsAreWritten) {
+  struct Case {
+    const char* what;
+    UsedArea used;
+    std::vector<std::string> body;
+  };
+  Design d = BlankDesign({});
+  PutText(d, 1, 2, "  ", 0, 1);  // blanks on blue count as content
+  PutText(d, 1, 4, "ab", 7);
+  // The scan starts at foreground 7 and background 1.
+  const std::vector<std::string> kRows2And4 = {"gotoxy(1,2);", "write('  ');", "gotoxy(1,4);",
+                                               "write('');", "TextBackground(0);", "write('ab');"};
+  const Case cases[] = {
+      {"empty row 3 skipped", {1, 2, 2, 4}, kRows2And4},
+      {"FirstCol equal to LastCol writes nothing", {1, 1, 2, 4}, {}},
+      {"FirstCol beyond LastCol writes nothing", {2, 1, 2, 4}, {}},
+      // Bounds off the grid (a loaded design can bring them) only reach the cells on it.
+      {"bounds off the grid", {-3, 2, 0, 4}, kRows2And4},
+  };
+  for (const Case& c : cases) {
+    d.Used = c.used;
+    EXPECT_EQ(BodyLines(BuildPascalProgram(d, "R", 1, kColourNoFast)), c.body) << c.what;
+  }
+}
+
+TEST(PascalRows, ForegroundChangeAtTheFirstColumnGivesAnEmptyWrite) {
+  Design d = BlankDesign({5, 6, 3, 4});
+  PutText(d, 5, 3, "ab", 9);  // the scan starts at 9
+  PutText(d, 5, 4, "cd", 10);
+  EXPECT_EQ(BodyLines(BuildPascalProgram(d, "F", 5, kColourNoFast)),
+            (std::vector<std::string>{"gotoxy(5,3);", "write('ab');", "gotoxy(5,4);", "write('');",
+                                      "gotoxy(5,4);", "textcolor(10);", "write('cd');"}));
+}
+
+TEST(PascalRows, CharactersGoInAsSingleBytesAndLineBreakersAreSpliced) {
+  Design d = BlankDesign({1, 8, 1, 2});
+  const std::string cells = {'\xC9', '\xCD', '\x01', '\x0A', '\x0D', '\x1A', '\xDB', '\xFF'};
+  PutText(d, 1, 1, cells, 7);
+  PutText(d, 1, 2, "        ", 7);
+  const std::vector<std::string> body = BodyLines(BuildPascalProgram(d, "B", 1, kNoColourNoFast));
+  ASSERT_EQ(body.size(), 4u);
+  EXPECT_EQ(body[1], std::string("write('\xC9\xCD\x01'#10''#13''#26'\xDB\xFF');"));
+}
+
+TEST(PascalTeletype, StatementTable) {
+  struct Case {
+    TeletypeLine line;
+    std::string statement;
+  };
+  const Case cases[] = {
+      {{10, 5, 500, 20, 14, "Hello"}, "TeleType(10,5,500,20,'Hello');"},
+      {{1, 1, 0, 0, 0, ""}, "TeleType(1,1,0,0,'');"},
+      // A number longer than 5 characters keeps its first 5.
+      {{-12345, 2, -3000, 32767, 0, "x"}, "TeleType(-1234,2,-3000,32767,'x');"},
+      // An apostrophe is doubled so the string does not end early.
+      {{1, 2, 3, 4, 5, "It's 'ok'"}, "TeleType(1,2,3,4,'It''s ''ok''');"},
+      {{1, 2, 3, 4, 5, "a\nb"}, "TeleType(1,2,3,4,'a'#10'b');"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TeletypeStatement(c.line), c.statement);
+}
+
+TEST(PascalTeletype, LongStatementIsKeptWholeSoItCompiles) {
+  const std::string text(80, '\'');
+  const std::string statement = TeletypeStatement({-1000, -2000, -3000, -4000, 0, text});
+  EXPECT_EQ(statement, "TeleType(-1000,-2000,-3000,-4000,'" + std::string(160, '\'') + "');");
+}
+
+TEST(PascalTeletype, ColourLinesFollowForeWhateverTheColourAnswer) {
+  struct Case {
+    std::vector<int> fores;
+    std::vector<std::string> colour_lines;
+  };
+  const Case cases[] = {
+      {{14, 14, 12}, {"TextColor(14);", "TextColor(12);"}},
+      {{0, 3}, {"TextColor(3);"}},
+      {{0}, {}},
+      {{5, 0}, {"TextColor(5);", "TextColor(0);"}},
+      {{-12345}, {"TextColor(-1234);"}},
+  };
+  for (const Case& c : cases) {
+    Design d = BlankDesign({80, 0, 12, 12});
+    d.TeletypeCount = static_cast<std::int16_t>(c.fores.size());
+    for (std::size_t i = 0; i < c.fores.size(); ++i)
+      d.Teletypes.Set(static_cast<int>(i) + 1,
+                      {1, 1, 1, 1, static_cast<std::int16_t>(c.fores[i]), "t"});
+    std::vector<std::string> colour_lines;
+    for (const std::string& line : BodyLines(BuildPascalProgram(d, "T", 40, kNoColourNoFast)))
+      if (line.rfind("TextColor(", 0) == 0) colour_lines.push_back(line);
+    EXPECT_EQ(colour_lines, c.colour_lines) << c.fores.front();
+  }
+}
+
+TEST(PascalHead, NameAndDirectVideoLines) {
+  const Design d = BlankDesign({80, 0, 12, 12});
+  const std::vector<std::string> fast =
+      SplitCrLf(BuildPascalProgram(d, "MENU.PAS", 40, {false, true}).bytes);
+  EXPECT_EQ(fast[0], "program MENU.PAS;");
+  EXPECT_EQ(fast[15], "   DirectVideo := True;");
+  EXPECT_EQ(fast[16], "   quote := (#39);");
+  EXPECT_EQ(SplitCrLf(BuildPascalProgram(d, "M", 40, {false, false}).bytes)[15],
+            "   DirectVideo := False;");
+}
+
+}  // namespace
+}  // namespace velm

@@ -1,0 +1,45 @@
+#include "writers/routine_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velm {
+namespace {
+
+const std::string kShortSeparator = "{ " + std::string(41, '-') + " }";
+const std::string kSeparator = "{ " + std::string(56, '-') + " }";
+
+TEST(RoutineTexts, NoLineIsMissing) {
+  // A short initializer list would leave empty entries behind.
+  for (const std::string_view line : kPascalInputSupportText) EXPECT_FALSE(line.empty());
+  for (const std::string_view line : kPascalTeletypeText) EXPECT_FALSE(line.empty());
+}
+
+TEST(RoutineTexts, LandmarkLines) {
+  struct Case {
+    std::size_t number;  // 1-based, as a reader of the program counts
+    std::string line;
+  };
+  const Case input[] = {
+      {1, "procedure Erase_Top_Line;"},
+      {7, kShortSeparator},
+      {12, " "},
+      {19, "   tempString :='';"},
+      {24, kSeparator},
+      {30, "   line := '';"},
+      {51, kSeparator},
+      {66, "     write('Integer number expected. (Whole number no decimal place) --> ');"},
+      {68, "     write('        ');"},
+      {72, kSeparator},
+      {87, "       write('Real number expected. Text is not allowed --> ');"},
+      {89, "       write('        ');"},
+      {92, "end;"},
+  };
+  for (const Case& c : input) EXPECT_EQ(kPascalInputSupportText[c.number - 1], c.line) << c.number;
+  EXPECT_EQ(kPascalTeletypeText.front(), "Procedure Teletype(X,Y,Snd,Dly:Integer;Line:String80);");
+  EXPECT_EQ(kPascalTeletypeText.back(), kSeparator);
+}
+
+}  // namespace
+}  // namespace velm

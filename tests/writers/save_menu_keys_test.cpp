@@ -1,0 +1,276 @@
+// The Save menu and the Pascal writer driven through the command loop by key scripts. Each
+// test runs in a fresh temporary folder, which is the current folder while it runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/dos_files.h"
+#include "support/headless_session.h"
+#include "writers/pascal_writer.h"
+#include "writers/save_menu.h"
+#include "writers/writer_test_support.h"
+
+namespace velm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::HeadlessSession;
+using test::PutText;
+using test::ReadFixture;
+
+class InTempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "velm-save-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    fs::current_path(folder_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::current_path(old_, ignored);
+    fs::remove_all(folder_, ignored);
+  }
+  // The names of the files in the folder, sorted.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Read(const std::string& name) const {
+    FileError error;
+    return ReadWholeFile(name, &error).value_or("<unreadable: " + error.reason + ">");
+  }
+
+  fs::path old_, folder_;
+};
+
+// Records row 1 each time the screen is shown, so that messages that stay up only while the
+// program waits (a question, a held error message) can be checked afterwards.
+class RecordingMonitor : public HeadlessMonitor {
+ public:
+  void Present(const ScreenMemory& screen, const CursorView& cursor) override {
+    HeadlessMonitor::Present(screen, cursor);
+    std::string row;
+    for (int col = 1; col <= kScreenColumns; ++col) row.push_back(static_cast<char>(screen.At(col, 1).ch));
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    if (shown.empty() || shown.back() != row) shown.push_back(row);
+  }
+  // True when the texts were shown in this order (others may come between).
+  bool ShownInOrder(const std::vector<std::string>& texts) const {
+    auto at = shown.begin();
+    for (const std::string& text : texts) {
+      at = std::find(at, shown.end(), text);
+      if (at == shown.end()) return false;
+    }
+    return true;
+  }
+  std::vector<std::string> shown;
+};
+
+struct RecordingSession {
+  RecordingMonitor monitor;
+  ScreenMemory screen;
+  Console console{screen, monitor};
+  Editor ed{Design{}, EditorState{}, console};
+  void Start() { StartEditor(ed, {}); }
+  void Loop(std::string_view keys) {
+    monitor.AddKeys(keys);
+    try {
+      RunCommandLoop(ed);
+    } catch (const KeyScriptExhausted&) {
+    }
+  }
+};
+
+// The worked example: A in 14 on 0 at column 10 and B in 14 on 1 at column 11 of row 12.
+void PutWorkedExample(Design& d) {
+  PutText(d, 10, 12, "A", 14, 0);
+  PutText(d, 11, 12, "B", 14, 1);
+  d.Used = {10, 11, 5, 20};  // the cursor went through rows 5 to 20
+}
+
+const char kMenuLine[] =
+    "Pascal Basic File EANSI DdB LProlog Masm CLanguage Ascii (P/B/D/E/I/L/M/C/A)?";
+
+using SaveMenuKeys = InTempFolder;
+
+TEST_F(SaveMenuKeys, AsksForTheNameThenShowsTheMenuLineInWhiteAndYellow) {
+  HeadlessSession s;
+  s.Run("S");
+  EXPECT_EQ(s.TextAt(1, 1, 17), "Program name --> ");
+  EXPECT_EQ(s.Cell(1, 1).attr, 0x0E);
+  s.Loop("S" "demo{Enter}");
+  ASSERT_EQ(sizeof kMenuLine - 1, 77u);
+  EXPECT_EQ(s.TextAt(1, 1, 80), std::string(kMenuLine) + "   ");
+  std::string colours;
+  for (int col = 1; col <= 77; ++col) colours += s.Cell(col, 1).attr == 0x0F ? 'W' : s.Cell(col, 1).attr == 0x0E ? 'y' : '?';
+  EXPECT_EQ(colours, "WyyyyyyWyyyyyWyyyyWyyyyyWyyyWyyyyyyyWyyyyWyyyyyyyyyWyyyyyWWWWWWWWWWWWWWWWWWWW");
+  EXPECT_EQ(s.ed.state.ProgramName, "DEMO");
+}
+
+TEST_F(SaveMenuKeys, PWritesTheProgramInTheCurrentFolder) {
+  RecordingSession s;
+  s.Start();
+  PutWorkedExample(s.ed.design);
+  s.Loop("S" "demo{Enter}" "P" "y" "n");
+  // Rows as shown, trailing blanks dropped.
+  EXPECT_TRUE(s.monitor.ShownInOrder({"Program name -->", "Program name --> demo", kMenuLine,
+                                      "Do you want color? (Y/N)",
+                                      "Do you want fast screens? (Y/N):", ""}));
+  EXPECT_EQ(Files(), std::vector<std::string>{"DEMO.PAS"});
+  test::ExpectSameBytes(Read("DEMO.PAS"), ReadFixture("worked_example.PAS"));
+  const EditorState& st = s.ed.state;
+  EXPECT_EQ(st.CurFore, 14);
+  EXPECT_EQ(st.CurBack, 1);
+  EXPECT_EQ(st.ProgramName, "DEMO");
+  EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 12, 12}));
+  EXPECT_EQ(st.LastKey, 'P');
+  // The MessageLine is cleared and the StatusLine drawn again.
+  EXPECT_EQ(s.screen.At(67, 25).ch, 'C');
+  EXPECT_EQ(s.monitor.Bells(), 0);
+}
+
+TEST_F(SaveMenuKeys, TheCreatingMessageNamesTheFile) {
+  HeadlessSession s;
+  s.Start();
+  s.ed.console.TextColor(14);
+  ShowCreatingMessage(s.ed, "DEMO.PAS");
+  EXPECT_EQ(s.TextAt(1, 1, 80), "Creating DEMO.PAS" + std::string(63, ' '));
+  EXPECT_EQ(s.Cell(1, 1).attr, 0x0E);
+}
+
+TEST_F(SaveMenuKeys, FileNamesAndProgramNames) {
+  struct Case {
+    const char* typed;
+    const char* file_on_disk;
+    const char* program_line;
+    const char* program_name;
+  };
+  const Case cases[] = {
+      {"demo", "DEMO.PAS", "program DEMO;", "DEMO"},
+      {"a:demo", "DEMO.PAS", "program DEMO;", "DEMO"},
+      {"demo.txt", "DEMO.TXT", "program DEMO.TXT;", "DEMO.TXT"},
+      {"b:menu.pas", "MENU.PAS", "program MENU.PAS;", "MENU.PAS"},
+  };
+  for (const Case& c : cases) {
+    HeadlessSession s;
+    s.Start();
+    PutWorkedExample(s.ed.design);
+    s.Loop(std::string("S") + c.typed + "{Enter}pnn");
+    EXPECT_EQ(Files(), std::vector<std::string>{c.file_on_disk}) << c.typed;
+    EXPECT_EQ(test::SplitCrLf(Read(c.file_on_disk)).front(), c.program_line) << c.typed;
+    EXPECT_EQ(s.ed.state.ProgramName, c.program_name) << c.typed;
+    fs::remove(c.file_on_disk);
+  }
+}
+
+TEST_F(SaveMenuKeys, OtherKeysWriteNothingAndLeaveTheUsedArea) {
+  for (const char* key : {"I", "i", "x", "Q", "1", "{Enter}", "{Space}"}) {
+    HeadlessSession s;
+    s.Start();
+    PutWorkedExample(s.ed.design);
+    s.Loop(std::string("Sdemo{Enter}") + key);
+    EXPECT_TRUE(Files().empty()) << key;
+    EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 5, 20})) << key;
+    EXPECT_EQ(s.ed.state.CurFore, 14) << key;
+    EXPECT_EQ(s.ed.state.ProgramName, "DEMO") << key;
+  }
+}
+
+TEST_F(SaveMenuKeys, EscAtTheMenuLeadsToTheExitQuestion) {
+  HeadlessSession s;
+  s.Run("Sdemo{Enter}{Esc}");
+  EXPECT_EQ(s.TextAt(1, 1, 37), "Are you sure you want to exit? (Y/N) ");
+  s.Loop("Sdemo{Enter}{Esc}y");
+  EXPECT_TRUE(s.exited);
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(SaveMenuKeys, KeysTheLoopKnowsTakeEffectAfterTheMenu) {
+  HeadlessSession s;
+  s.Run("Sdemo{Enter}{Ctrl-B}");
+  EXPECT_EQ(s.ed.state.CursorRow, 24);
+  s.Loop("Sdemo{Enter}{F10}");  // an extended key: its scan code is read by the loop
+  EXPECT_FALSE(s.ed.state.CursorMode);
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(SaveMenuKeys, AFailedWriteIsReportedAndChangesNothing) {
+  RecordingSession s;
+  s.Start();
+  PutWorkedExample(s.ed.design);
+  s.ed.state.CurFore = 3;
+  s.ed.state.CurBack = 2;
+  const Design before = s.ed.design;
+  s.Loop("Snodir/demo{Enter}Pyn");
+  EXPECT_TRUE(s.monitor.ShownInOrder({"Cannot write NODIR/DEMO.PAS: No such file or directory"}));
+  EXPECT_GE(s.monitor.Bells(), 1);
+  EXPECT_GE(s.monitor.Now(), 2000);
+  EXPECT_TRUE(Files().empty());
+  const Design& after = s.ed.design;
+  EXPECT_EQ(after.Used, before.Used);
+  EXPECT_EQ(after.CharGrid, before.CharGrid);
+  EXPECT_EQ(after.ForeGrid, before.ForeGrid);
+  EXPECT_EQ(after.BackGrid, before.BackGrid);
+  EXPECT_EQ(s.ed.state.CurFore, 3);
+  EXPECT_EQ(s.ed.state.CurBack, 2);
+  // The loop goes on: a second save into the current folder works.
+  s.Loop("Sdemo{Enter}Pyn");
+  EXPECT_EQ(Files(), std::vector<std::string>{"DEMO.PAS"});
+}
+
+TEST_F(SaveMenuKeys, AnEmptyNameWritesNoHiddenFile) {
+  for (const auto& [typed, file] : {std::pair{"", ".PAS"}, {"a:", "A:.PAS"}}) {
+    RecordingSession s;
+    s.Start();
+    PutWorkedExample(s.ed.design);
+    s.Loop(std::string("S") + typed + "{Enter}Pyn");
+    EXPECT_TRUE(s.monitor.ShownInOrder({std::string("Cannot write ") + file + ": No file name"}))
+        << typed;
+    EXPECT_TRUE(Files().empty()) << typed;
+    EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 5, 20})) << typed;
+  }
+}
+
+TEST_F(SaveMenuKeys, ASaveReplacesAnEarlierFile) {
+  {
+    FileError error;
+    ASSERT_TRUE(WriteWholeFile("DEMO.PAS", "old program", &error));
+  }
+  HeadlessSession s;
+  s.Start();
+  PutWorkedExample(s.ed.design);
+  s.Loop("Sdemo{Enter}Pyn");
+  test::ExpectSameBytes(Read("DEMO.PAS"), ReadFixture("worked_example.PAS"));
+}
+
+TEST_F(SaveMenuKeys, TheColourAnswerNoLeavesCurBackFromTheScan) {
+  HeadlessSession s;
+  s.Start();
+  PutWorkedExample(s.ed.design);
+  s.Loop("Sdemo{Enter}Pny");
+  const std::vector<std::string> lines = test::SplitCrLf(Read("DEMO.PAS"));
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines[15], "   DirectVideo := True;");
+  EXPECT_EQ(lines[18], "gotoxy(10,12);");
+  EXPECT_EQ(lines[19], "write('AB');");
+  EXPECT_EQ(s.ed.state.CurFore, 14);
+  EXPECT_EQ(s.ed.state.CurBack, 1);
+}
+
+TEST_F(SaveMenuKeys, FSavesTheDesignAndLeavesTheUsedArea) {
+  HeadlessSession s;
+  s.Start();
+  PutWorkedExample(s.ed.design);
+  s.Loop("Sdemo{Enter}F");
+  EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 5, 20}));
+  EXPECT_EQ(s.ed.state.LastKey, 'F');
+}
+
+}  // namespace
+}  // namespace velm
