@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "platform/dos_files.h"
 #include "support/headless_session.h"
+#include "support/pascal_program.h"
 
 namespace velm {
 namespace {
@@ -236,6 +240,88 @@ TEST(InputField, A101stFieldIsRefusedWithoutAQuestion) {
   EXPECT_EQ(s.monitor.Now(), now + 2000);
   EXPECT_EQ(Field(d, 100), last);
   EXPECT_EQ(s.TextAt(1, 25, 7), "F1:Help");
+}
+
+// Keys that take the cursor from (from_col, from_row) to (col, row) one cell at a time.
+std::string KeysFromTo(int from_col, int from_row, int col, int row) {
+  return (col < from_col ? Repeat("{Left}", from_col - col) : Repeat("{Right}", col - from_col)) +
+         (row < from_row ? Repeat("{Up}", from_row - row) : Repeat("{Down}", row - from_row));
+}
+
+// The whole way: fields and teletype lines made with I and Y in the editor, the design saved
+// as a Pascal program, compiled with fpc -Mtp and run in a tmux pane with keys typed into it.
+TEST(InputFieldProgram, ThePascalProgramTypesTheLinesAndReadsTheFields) {
+  const test::PascalTools& tools = test::FindPascalTools();
+  if (!tools.available) {
+    if (std::getenv("CI") != nullptr) FAIL() << tools.missing;
+    GTEST_SKIP() << tools.missing;
+  }
+  test::TempFolder folder("velm-fields");
+  ASSERT_FALSE(folder.path().empty());
+
+  // From the start at 40, 12: labels typed with T, a field after each, two teletype lines,
+  // and a last move to column 24 so the used area takes in every field cell.
+  const std::string keys =
+      KeysFromTo(40, 12, 3, 5) + "TCount:{Enter}" + KeysFromTo(3, 5, 12, 5) + "IIcount{Enter}" +
+      KeysFromTo(12, 5, 3, 7) + "TPrice:{Enter}" + KeysFromTo(3, 7, 12, 7) + "IRprice{Enter}" +
+      KeysFromTo(12, 7, 3, 9) + "TName:{Enter}" + KeysFromTo(3, 9, 12, 9) + "ISname{Enter}8{Enter}" +
+      KeysFromTo(12, 9, 3, 12) + "Y440{Enter}2{Enter}Welcome{Enter}" + KeysFromTo(11, 12, 3, 13) +
+      "Y880{Enter}3{Enter}Hello there{Enter}" + KeysFromTo(15, 13, 24, 13);
+
+  test::HeadlessSession s;
+  s.Start();
+  s.Loop(keys);
+  const Design& d = s.ed.design;
+  ASSERT_EQ(d.InputFieldCount, 3);
+  ASSERT_EQ(d.TeletypeCount, 2);
+  EXPECT_EQ(d.Teletypes.Get(2), (TeletypeLine{3, 13, 880, 3, 14, "Hello there"}));
+  EXPECT_EQ(s.ed.state.CursorCol, 24);
+
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  s.Loop("Sdemo{Enter}Pyn");  // colour Yes, fast screens No
+  FileError error;
+  const std::string bytes = ReadWholeFile("DEMO.PAS", &error).value_or("");
+  std::filesystem::current_path(old);
+  ASSERT_FALSE(bytes.empty()) << "no DEMO.PAS: " << error.reason;
+  for (const char* line : {"\r\nGetIntVal(integervar,12,5);\r\n", "\r\nGetRealVal(realvar,12,7);\r\n",
+                           "\r\nGet_String(Stringvar,8,12,9);\r\n",
+                           "\r\nTeleType(3,12,440,2,'Welcome');\r\n"})
+    EXPECT_NE(bytes.find(line), std::string::npos) << line;
+
+  const test::CompileResult built = test::CompilePascalProgram(tools, folder.path(), "DEMO.PAS", bytes);
+  ASSERT_TRUE(built.ok) << built.log;
+  test::PascalProgramPane pane(tools);
+  std::string start_error;
+  ASSERT_TRUE(pane.Start(folder.path(), built.executable, &start_error)) << start_error;
+
+  // The screen drawn, the two lines typed out in yellow, the program waiting at the first field.
+  test::ExpectedScreen expected = test::ExpectedScreen::DrawnFrom(s.ed.design);
+  expected.PutText(3, 12, "Welcome", 14, 0);
+  expected.PutText(3, 13, "Hello there", 14, 0);
+  ASSERT_TRUE(pane.WaitUntil([&](const test::PaneScreen& shown) { return expected.Differences(shown).empty(); },
+                             10000))
+      << expected.Differences(pane.Capture()).front();
+
+  const std::string message = "Integer number expected. (Whole number no decimal place) --> ";
+  pane.Type("12x");
+  pane.PressEnter();
+  ASSERT_TRUE(pane.WaitUntil(
+      [&](const test::PaneScreen& shown) { return shown.RowText(25).rfind(message, 0) == 0; }, 10000))
+      << pane.Capture().RowText(25);
+  pane.Type("42");
+  pane.PressEnter();
+  pane.Type("3.5");
+  pane.PressEnter();
+  pane.Type("abc");
+  pane.PressEnter();
+  test::PaneScreen shown;
+  ASSERT_TRUE(pane.WaitForExit(10000, &shown)) << shown.RowText(9);
+  EXPECT_EQ(shown.RowText(5).substr(0, 20), "  Count:   42       ");  // the bad entry blanked
+  EXPECT_EQ(shown.RowText(7).substr(0, 20), "  Price:   3.5      ");
+  EXPECT_EQ(shown.RowText(9).substr(0, 14), "  Name:    abc");
+  EXPECT_EQ(shown.RowText(9).substr(14, 5 * 3), "\u25A0\u25A0\u25A0\u25A0\u25A0");  // marks not typed over
+  EXPECT_EQ(shown.RowText(25).find("Integer"), std::string::npos);  // cleared by the good entry
 }
 
 }  // namespace
