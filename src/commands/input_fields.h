@@ -1,12 +1,36 @@
 #pragma once
-// Input fields: spots where the generated program reads a value.
+// Input fields: spots where the generated program reads a value. The I command records the
+// field as four ready-made snippets (Pascal, BASIC, dBASE, Prolog) that the writers copy out;
+// only a String field leaves a trace in the grids, its cells marked with character 254.
+#include <string_view>
+
+#include "editor/design.h"
 #include "editor/console.h"
 
 namespace velm {
 
+enum class FieldType { Integer, Real, String };
+
+// The type's own variable name, used by the Pascal snippet always and by the others when
+// NamedVariables is off: "integervar", "realvar", "Stringvar".
+std::string_view DefaultVariableName(FieldType type);
+
+// The four snippets of a field at (col, row); `length` counts only for a String field.
+// Each snippet is at most 80 characters. The dBASE snippet is two commands joined by LF CR;
+// when it would be longer than 80 the name is shortened alike in both commands, so the break
+// and both commands stay whole and name the same variable. The String BASIC snippet shortens
+// the name the same way so that it still ends in "=USER.STRING$". Other snippets are cut to
+// their first 80 characters.
+InputField BuildInputField(FieldType type, int col, int row, std::string_view var_name,
+                           int length);
+
 void HandleInputFieldKey(Editor& ed);  // I: AddInputField at the cursor
 
-// Asks for the type (and name, and length) and appends the field placed at (col, row).
+// Asks "Variable type (I)Integer (R)Real (S)String  --> ", then the name (unless NamedVariables
+// is off) and for a String field the length (an empty entry keeps FieldLength), marks a String
+// field's cells with 254 up to column 80, and appends the field. Any other key adds nothing.
+// With 100 fields held it asks nothing and changes nothing: a beep and "No room for another
+// input field (100 at most)." held for 2000 ms.
 void AddInputField(Editor& ed, int col, int row);
 
 }  // namespace velm

@@ -1,8 +1,78 @@
 #include "commands/teletype.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace velm {
 
-void HandleTeletypeKey(Editor&) {}
-void PlayTeletypeLine(Editor&, int, int, int, int, std::string_view) {}
+namespace {
+
+constexpr int kNumberCol = 20;  // the two numbers are typed on the StatusLine row
+constexpr std::string_view kFullMessage = "No room for another teletype line (100 at most).";
+constexpr int kFullMessageHoldMs = 2000;
+
+}  // namespace
+
+void HandleTeletypeKey(Editor& ed) {
+  Design& d = ed.design;
+  EditorState& st = ed.state;
+  Console& con = ed.console;
+  if (d.TeletypeCount >= kTableSlots) {
+    ClearMessageLine(ed);
+    Beep(ed);
+    con.Write(kFullMessage);
+    con.Delay(kFullMessageHoldMs);
+    ShowStatusLine(ed);
+    return;
+  }
+  d.HasTeletype = true;
+  ClearMessageLine(ed);
+  con.Write("Sound frequency --> ");
+  ReadIntegerAt(ed, st.TeletypeFrequency, kNumberCol, kStatusRow);
+  ClearMessageLine(ed);
+  con.Write("Delay factor --> ");
+  ReadIntegerAt(ed, st.TeletypeDelay, kNumberCol, kStatusRow);
+
+  con.TextColor(14);
+  ClearMessageLine(ed);
+  con.Write("Key in Teletype text at current cursor position...");
+  con.TextColor(st.CurFore);
+  con.TextBackground(st.CurBack);
+  con.GotoXY(st.CursorCol, st.CursorRow);
+
+  TeletypeLine line;
+  line.Fore = st.CurFore;
+  line.Col = st.CursorCol;
+  line.Row = st.CursorRow;
+  line.Frequency = st.TeletypeFrequency;
+  line.DelayFactor = st.TeletypeDelay;
+  st.LineBuffer = con.Readln(kMaxText);
+  line.Text = st.LineBuffer;
+  ++d.TeletypeCount;
+  d.Teletypes.Set(d.TeletypeCount, line);
+
+  // Past the text; column 80 at most, the next cursor move brings it back to 79.
+  const int next_col = st.CursorCol + static_cast<int>(st.LineBuffer.size()) + 1;
+  st.CursorCol = static_cast<std::int16_t>(std::min(next_col, kGridColumns));
+  con.GotoXY(st.CursorCol, st.CursorRow);
+  ShowStatusLine(ed);
+}
+
+void PlayTeletypeLine(Editor& ed, int col, int row, int frequency, int delay,
+                      std::string_view text) {
+  Console& con = ed.console;
+  const int tone_ms = std::max(delay, 0);
+  const int pause_ms = tone_ms > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max()
+                                                                     : 2 * tone_ms;
+  con.GotoXY(col, row);
+  for (const char c : text) {
+    if (con.KeyPressed()) return;
+    if (frequency > 0) con.Sound(frequency);
+    con.Delay(tone_ms);
+    con.NoSound();
+    con.WriteChar(static_cast<std::uint8_t>(c));
+    con.Delay(pause_ms);
+  }
+}
 
 }  // namespace velm

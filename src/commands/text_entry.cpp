@@ -1,8 +1,78 @@
 #include "commands/text_entry.h"
 
+#include <algorithm>
+
 namespace velm {
 
-void HandleTextKey(Editor&) {}
-void HandleCentredTextKey(Editor&) {}
+namespace {
+
+constexpr std::uint8_t kBackspace = 8, kEnter = 13;
+constexpr std::string_view kTextPrompt = "Key in text at current cursor position...";
+
+// Steps shared by both commands before typing: the prompt in yellow in Draw mode, then the
+// console set to CurFore on the background of the cell under the cursor.
+void BeginTextEntry(Editor& ed) {
+  EditorState& st = ed.state;
+  ed.console.TextColor(14);
+  st.CursorMode = false;
+  ClearMessageLine(ed);
+  ed.console.Write(kTextPrompt);
+  ed.console.GotoXY(st.CursorCol, st.CursorRow);
+  ed.console.TextColor(st.CurFore);
+  ed.console.TextBackground(ed.design.BackGrid.Get(st.CursorCol, st.CursorRow));
+}
+
+// Places LineBuffer from the cursor on; characters past column 80 are dropped. Then Cursor mode
+// and the cursor back on the first character.
+void PlaceLineBuffer(Editor& ed) {
+  EditorState& st = ed.state;
+  const auto length = static_cast<std::int16_t>(st.LineBuffer.size());
+  for (const char c : st.LineBuffer) {
+    if (st.CursorCol <= kGridColumns) ShowCursorCell(ed, static_cast<std::uint8_t>(c), st.CurFore);
+    ++st.CursorCol;
+  }
+  st.CursorMode = true;
+  ClearMessageLine(ed);
+  st.CursorCol = static_cast<std::int16_t>(st.CursorCol - length);
+  ShowStatusLine(ed);
+}
+
+}  // namespace
+
+int CentredTextColumn(int start_col, int current_col, int length) {
+  if (current_col <= 1) return 1;
+  return std::max(1, start_col - length / 2);
+}
+
+void HandleTextKey(Editor& ed) {
+  EditorState& st = ed.state;
+  BeginTextEntry(ed);
+  SetCursorSize(ed, 7);
+  st.LineBuffer = ed.console.Readln(kMaxText);
+  SetCursorSize(ed, 1);
+  PlaceLineBuffer(ed);
+}
+
+void HandleCentredTextKey(Editor& ed) {
+  EditorState& st = ed.state;
+  BeginTextEntry(ed);
+  st.LineBuffer.clear();
+  const int start_col = st.CursorCol;
+  do {
+    st.LastKey = ed.console.ReadKey();
+    if (st.LastKey == kBackspace) {
+      if (st.LineBuffer.size() >= 2) st.LineBuffer.pop_back();
+    } else if (st.LastKey != kEnter && st.LineBuffer.size() < kMaxText) {
+      st.LineBuffer.push_back(static_cast<char>(st.LastKey));
+    }
+    st.CursorCol = static_cast<std::int16_t>(
+        CentredTextColumn(start_col, st.CursorCol, static_cast<int>(st.LineBuffer.size())));
+    // Shown only as far as it will be placed: what runs past column 80 is dropped.
+    const auto room = static_cast<std::size_t>(std::max(0, kGridColumns - st.CursorCol + 1));
+    ed.console.GotoXY(st.CursorCol, st.CursorRow);
+    ed.console.Write(std::string_view(st.LineBuffer).substr(0, room));
+  } while (st.LastKey != kEnter);
+  PlaceLineBuffer(ed);
+}
 
 }  // namespace velm

@@ -97,13 +97,9 @@ PaneCell ToPaneCell(const testing::StyledCell& styled) {
 const PascalTools& FindPascalTools() {
   static const PascalTools tools = [] {
     PascalTools t;
-    if (const char* luit = std::getenv("VELM_LUIT"); luit != nullptr && *luit != '\0') t.luit = luit;
     std::string missing;
     if (!Runs({t.fpc, "-iV"})) missing += "fpc (Debian package fp-compiler); ";
     if (!testing::TmuxAvailable()) missing += "tmux; ";
-    const testing::CommandResult list = testing::RunCommand({t.luit, "-list"});
-    if (list.output.find("CP437:") == std::string::npos)
-      missing += "a luit that knows CP437 (Debian package luit, or VELM_LUIT=<path>); ";
     t.available = missing.empty();
     if (!missing.empty()) t.missing = "missing: " + missing;
     return t;
@@ -183,7 +179,7 @@ bool PascalProgramPane::Start(const std::string& folder, const std::string& exec
   // The shell stays (sleeping) after the program, so the pane keeps its last screen as it
   // was; the marker tells WaitForExit that the program has ended.
   const std::string command = "cd " + testing::ShellQuote(folder) + " && " +
-                              testing::ShellQuote(tools_.luit) + " -encoding CP437 " +
+                              testing::ShellQuote(tools_.cp437run) + " " +
                               testing::ShellQuote(executable) + "; touch " +
                               testing::ShellQuote(marker_) + "; exec sleep 600";
   pane_ = std::make_unique<testing::TmuxPane>(std::vector<std::string>{"sh", "-c", command});

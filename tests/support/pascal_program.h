@@ -21,9 +21,8 @@
 //   EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
 //
 // Facts this relies on (Debian 12, fpc 3.2, tmux 3.3):
-// - The program writes code page 437 bytes raw, so it runs under `luit -encoding CP437`
-//   (Debian package luit, 2.0; the older luit that x11-utils once shipped does not know
-//   CP437 and counts as missing). VELM_LUIT names another luit to use.
+// - The program writes code page 437 bytes raw, so it runs under cp437run (tools/), which
+//   gives it a terminal of its own and shows its bytes as the PC's glyphs.
 // - The CRT unit needs a terminal: without one it drops its escape sequences.
 // - `capture-pane -e` gives colour 7 on 0 as the terminal's default colours, bright colours
 //   as bold plus the dim colour, and a line may continue the colours of the line before it,
@@ -52,10 +51,10 @@ namespace velm::test {
 struct PascalTools {
   bool available = false;
   std::string missing;  // what is missing, for the skip or failure message
-  std::string fpc = "fpc", luit = "luit";
+  std::string fpc = "fpc", cp437run = VELM_CP437RUN;
 };
 
-// Looks for fpc, tmux and a luit that knows CP437 (once per test process).
+// Looks for fpc and tmux (once per test process).
 const PascalTools& FindPascalTools();
 
 // A fresh folder under the temporary directory, removed with everything in it when the
@@ -116,7 +115,7 @@ class PascalProgramPane {
   PascalProgramPane(const PascalProgramPane&) = delete;
   PascalProgramPane& operator=(const PascalProgramPane&) = delete;
 
-  // Runs `luit -encoding CP437 <executable>` in `folder` in a fresh 80 x 25 pane
+  // Runs `cp437run <executable>` in `folder` in a fresh 80 x 25 pane
   // (testing::TmuxPane: a private tmux server, killed when this object goes).
   bool Start(const std::string& folder, const std::string& executable, std::string* error = nullptr);
   PaneScreen Capture();

@@ -1,0 +1,328 @@
+#include "commands/input_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/dos_files.h"
+#include "support/headless_session.h"
+#include "support/pascal_program.h"
+
+namespace velm {
+namespace {
+
+using test::HeadlessSession;
+
+std::string Repeat(const std::string& key, int times) {
+  std::string keys;
+  for (int i = 0; i < times; ++i) keys += key;
+  return keys;
+}
+
+// Keys that take the cursor from its start at 40, 12 to (col, row).
+std::string KeysTo(int col, int row) {
+  return "{Ctrl-L}" + Repeat("{Right}", col - 1) +
+         (row < 12 ? Repeat("{Up}", 12 - row) : Repeat("{Down}", row - 12));
+}
+
+InputField Field(const Design& d, int slot) { return d.InputFields.Get(slot); }
+
+TEST(InputField, IntegerWithNamedVariablesOff) {
+  HeadlessSession s;
+  s.Run(KeysTo(12, 5) + "{Ctrl-D}Ii");
+  const Design& d = s.ed.design;
+  ASSERT_EQ(d.InputFieldCount, 1);
+  EXPECT_TRUE(d.HasInputFields);
+  const InputField f = Field(d, 1);
+  EXPECT_EQ(f.PascalSnippet, "GetIntVal(integervar,12,5);");
+  EXPECT_EQ(f.BasicSnippet, "LOCATE 5,12:INPUT integervar");
+  EXPECT_EQ(f.DbaseSnippet, " STORE 0 TO integervar\n\r@ 5,12 GET integervar");
+  EXPECT_EQ(f.PrologSnippet, "cursor(5,12), readint(_),");
+  // The grids and the cursor are as they were.
+  EXPECT_EQ(d.CharGrid.Get(12, 5), 32);
+  EXPECT_EQ(s.ed.state.CursorCol, 12);
+  EXPECT_EQ(s.ed.state.CursorRow, 5);
+  EXPECT_EQ(s.TextAt(1, 25, 7), "F1:Help");
+}
+
+TEST(InputField, NamedStringMarksItsCells) {
+  HeadlessSession s;
+  s.Start();
+  s.ed.state.CurFore = 11;
+  s.ed.state.CurBack = 2;
+  s.Loop(KeysTo(30, 10) + "ISNAME{Enter}8{Enter}");
+  const Design& d = s.ed.design;
+  ASSERT_EQ(d.InputFieldCount, 1);
+  const InputField f = Field(d, 1);
+  EXPECT_EQ(f.PascalSnippet, "Get_String(Stringvar,8,30,10);");
+  EXPECT_EQ(f.BasicSnippet, "X= 10:Y=30:STRING.LENGTH%=8:GOSUB 50000: NAME=USER.STRING$");
+  EXPECT_EQ(f.DbaseSnippet, "STORE SPACE(8) TO NAME\n\r@ 10,30 GET NAME");
+  EXPECT_EQ(f.PrologSnippet, "cursor(10,30), Readln(_),");
+  for (int col = 30; col <= 37; ++col) {
+    EXPECT_EQ(d.CharGrid.Get(col, 10), 254) << col;
+    EXPECT_EQ(d.ForeGrid.Get(col, 10), 11);
+    EXPECT_EQ(d.BackGrid.Get(col, 10), 2);
+    EXPECT_EQ(s.Cell(col, 10), (ScreenCell{254, 0x2B})) << col;
+  }
+  EXPECT_EQ(d.CharGrid.Get(38, 10), 32);
+  EXPECT_EQ(s.ed.state.FieldLength, 8);
+  EXPECT_EQ(s.ed.state.CursorCol, 30);
+  EXPECT_TRUE(s.ed.state.CursorMode);
+}
+
+TEST(InputField, TypedNamesGoToBasicAndDbaseButNotPascal) {
+  struct Case {
+    const char* keys;
+    InputField expected;
+  };
+  const Case cases[] = {
+      {"IIcount{Enter}",
+       {"GetIntVal(integervar,40,12);", "LOCATE 12,40:INPUT count",
+        " STORE 0 TO count\n\r@ 12,40 GET count", "cursor(12,40), readint(_),"}},
+      {"IRprice{Enter}",
+       {"GetRealVal(realvar,40,12);", "LOCATE 12,40:INPUT price",
+        " STORE 0.00 TO price\n\r@ 12,40 GET price", "cursor(12,40), readreal(_),"}},
+      {"{Ctrl-D}IR",
+       {"GetRealVal(realvar,40,12);", "LOCATE 12,40:INPUT realvar",
+        " STORE 0.00 TO realvar\n\r@ 12,40 GET realvar", "cursor(12,40), readreal(_),"}},
+      {"{Ctrl-D}IS3{Enter}",
+       {"Get_String(Stringvar,3,40,12);",
+        "X= 12:Y=40:STRING.LENGTH%=3:GOSUB 50000: Stringvar=USER.STRING$",
+        "STORE SPACE(3) TO Stringvar\n\r@ 12,40 GET Stringvar", "cursor(12,40), Readln(_),"}},
+      {"II{Enter}",  // an empty name is taken as typed
+       {"GetIntVal(integervar,40,12);", "LOCATE 12,40:INPUT ", " STORE 0 TO \n\r@ 12,40 GET ",
+        "cursor(12,40), readint(_),"}},
+  };
+  for (const Case& c : cases) {
+    HeadlessSession s;
+    s.Run(c.keys);
+    ASSERT_EQ(s.ed.design.InputFieldCount, 1) << c.keys;
+    EXPECT_EQ(Field(s.ed.design, 1), c.expected) << c.keys;
+  }
+}
+
+TEST(InputField, PromptsAsTheyAreTyped) {
+  struct Case {
+    const char* keys;
+    const char* row1;
+  };
+  for (const Case& c : {Case{"I", "Variable type (I)Integer (R)Real (S)String  --> "},
+                        {"II", "Integer variable name --> "},
+                        {"IR", "Real variable name --> "},
+                        {"IS", "String variable name --> "},
+                        {"ISx{Enter}", "String variable length --> "},
+                        {"ISx{Enter}4x{Enter}x", "Bad value. Number expected. Value --> x"}}) {
+    HeadlessSession s;
+    s.Run(c.keys);
+    EXPECT_EQ(s.Row(1).substr(0, std::string(c.row1).size()), c.row1) << c.keys;
+  }
+}
+
+TEST(InputField, OtherKeysAddNothing) {
+  for (const char* keys : {"Ix", "I{Esc}{ahead}{Right}", "I{Enter}", "I{F10}"}) {
+    HeadlessSession s;
+    s.Run(keys);
+    EXPECT_EQ(s.ed.design.InputFieldCount, 0) << keys;
+    EXPECT_FALSE(s.ed.design.HasInputFields) << keys;
+    EXPECT_FALSE(s.ed.state.ErasePending) << keys;  // F10's scan code is no D command
+    EXPECT_EQ(s.TextAt(1, 25, 7), "F1:Help") << keys;
+  }
+}
+
+TEST(InputField, StringLengthsOfZeroOrLessMarkNothing) {
+  struct Case {
+    const char* length;
+    const char* pascal;
+    const char* dbase;
+  };
+  for (const Case& c : {Case{"0", "Get_String(Stringvar,0,40,12);", "STORE SPACE(0) TO s\n\r@ 12,40 GET s"},
+                        {"-3", "Get_String(Stringvar,-3,40,12);", "STORE SPACE(-3) TO s\n\r@ 12,40 GET s"}}) {
+    HeadlessSession s;
+    s.Run(std::string("ISs{Enter}") + c.length + "{Enter}");
+    const Design& d = s.ed.design;
+    ASSERT_EQ(d.InputFieldCount, 1);
+    EXPECT_EQ(Field(d, 1).PascalSnippet, c.pascal);
+    EXPECT_EQ(Field(d, 1).DbaseSnippet, c.dbase);
+    for (int col = 36; col <= 44; ++col) EXPECT_EQ(d.CharGrid.Get(col, 12), 32) << col;
+  }
+}
+
+TEST(InputField, MarksStopAtColumn80) {
+  HeadlessSession s;
+  s.Run(KeysTo(75, 12) + "ISs{Enter}90{Enter}");
+  const Design& d = s.ed.design;
+  for (int col = 75; col <= 80; ++col) EXPECT_EQ(d.CharGrid.Get(col, 12), 254) << col;
+  for (int col = 1; col <= 20; ++col) {
+    EXPECT_EQ(d.CharGrid.Get(col, 13), 32) << col;
+    EXPECT_EQ(s.Cell(col, 13).ch, 32) << col;  // nor on the screen's next row
+  }
+  EXPECT_EQ(d.CharGrid.Get(74, 12), 32);
+  EXPECT_EQ(Field(d, 1).PascalSnippet, "Get_String(Stringvar,90,75,12);");
+}
+
+TEST(InputField, EmptyLengthReusesTheLastOne) {
+  HeadlessSession s;
+  s.Run("ISa{Enter}5{Enter}{Down}ISb{Enter}{Enter}");
+  const Design& d = s.ed.design;
+  ASSERT_EQ(d.InputFieldCount, 2);
+  EXPECT_EQ(Field(d, 2).PascalSnippet, "Get_String(Stringvar,5,40,13);");
+  for (int col = 40; col <= 44; ++col) EXPECT_EQ(d.CharGrid.Get(col, 13), 254) << col;
+  EXPECT_EQ(d.CharGrid.Get(45, 13), 32);
+  EXPECT_TRUE(s.ed.state.CursorMode);
+
+  // An empty first entry finds the start value, 0.
+  HeadlessSession t;
+  t.Run("{F10}ISa{Enter}{Enter}");
+  EXPECT_EQ(Field(t.ed.design, 1).PascalSnippet, "Get_String(Stringvar,0,40,12);");
+  EXPECT_TRUE(t.ed.state.CursorMode);  // the empty entry sets Cursor mode
+}
+
+TEST(InputFieldSnippets, LongNamesKeepTheDbaseBreakAndTheBasicAssignment) {
+  const std::string name = "N" + std::string(79, 'x');  // 80 characters
+  for (FieldType type : {FieldType::Integer, FieldType::Real, FieldType::String}) {
+    const InputField f = BuildInputField(type, 80, 25, name, -32768);
+    for (const std::string* snippet :
+         {&f.PascalSnippet, &f.BasicSnippet, &f.DbaseSnippet, &f.PrologSnippet})
+      EXPECT_LE(snippet->size(), 80u);
+    // Both dBASE commands whole, naming the same shortened variable.
+    const std::size_t brk = f.DbaseSnippet.find("\n\r");
+    ASSERT_NE(brk, std::string::npos);
+    const std::string store = f.DbaseSnippet.substr(0, brk);
+    const std::string get = f.DbaseSnippet.substr(brk + 2);
+    const std::string stored_name = store.substr(store.rfind(' ') + 1);
+    EXPECT_EQ(get, "@ 25,80 GET " + stored_name);
+    EXPECT_EQ(stored_name, name.substr(0, stored_name.size()));
+    EXPECT_GE(f.DbaseSnippet.size(), 79u);  // no more is cut than needed
+    EXPECT_EQ(f.PascalSnippet.substr(0, 3), "Get");
+  }
+  const InputField s = BuildInputField(FieldType::String, 80, 25, name, -32768);
+  EXPECT_EQ(s.BasicSnippet.size(), 80u);
+  EXPECT_EQ(s.BasicSnippet.substr(s.BasicSnippet.size() - 13), "=USER.STRING$");
+  EXPECT_EQ(s.PascalSnippet, "Get_String(Stringvar,-32768,80,25);");
+  // The Integer BASIC snippet ends with the name: it is cut to its first 80.
+  EXPECT_EQ(BuildInputField(FieldType::Integer, 80, 25, name, 0).BasicSnippet,
+            ("LOCATE 25,80:INPUT " + name).substr(0, 80));
+}
+
+TEST(InputFieldSnippets, NamesAreShortenedOnlyPastTheLimit) {
+  // " STORE 0 TO " (12) + name + LF CR + "@ 5,12 GET " (11) + name: 27 characters fit.
+  for (auto [length, kept] : {std::pair{27u, 27u}, {28u, 27u}, {5u, 5u}}) {
+    const std::string name(length, 'v');
+    const std::string fits(kept, 'v');
+    EXPECT_EQ(BuildInputField(FieldType::Integer, 12, 5, name, 0).DbaseSnippet,
+              " STORE 0 TO " + fits + "\n\r@ 5,12 GET " + fits)
+        << length;
+  }
+}
+
+TEST(InputField, A101stFieldIsRefusedWithoutAQuestion) {
+  HeadlessSession s;
+  s.Start();
+  s.monitor.AddKeys("{Ctrl-D}" + Repeat("II", 100));
+  for (int pass = 0; pass < 101; ++pass) RunCommandPass(s.ed);
+  Design& d = s.ed.design;
+  ASSERT_EQ(d.InputFieldCount, 100);
+  const InputField last = Field(d, 100);
+  const InputFieldTable before = d.InputFields;
+  const int bells = s.monitor.Bells();
+  const long long now = s.monitor.Now();
+
+  s.monitor.AddKeys("IS");
+  RunCommandPass(s.ed);
+  EXPECT_EQ(d.InputFieldCount, 100);
+  EXPECT_EQ(d.InputFields, before);
+  EXPECT_EQ(s.monitor.KeysLeft(), 1u);  // the S was not taken as an answer
+  const std::string message = "No room for another input field (100 at most).";
+  EXPECT_EQ(s.Row(1), message + std::string(80 - message.size(), ' '));
+  EXPECT_EQ(s.monitor.Bells(), bells + 1);
+  EXPECT_EQ(s.monitor.Now(), now + 2000);
+  EXPECT_EQ(Field(d, 100), last);
+  EXPECT_EQ(s.TextAt(1, 25, 7), "F1:Help");
+}
+
+// Keys that take the cursor from (from_col, from_row) to (col, row) one cell at a time.
+std::string KeysFromTo(int from_col, int from_row, int col, int row) {
+  return (col < from_col ? Repeat("{Left}", from_col - col) : Repeat("{Right}", col - from_col)) +
+         (row < from_row ? Repeat("{Up}", from_row - row) : Repeat("{Down}", row - from_row));
+}
+
+// The whole way: fields and teletype lines made with I and Y in the editor, the design saved
+// as a Pascal program, compiled with fpc -Mtp and run in a tmux pane with keys typed into it.
+TEST(InputFieldProgram, ThePascalProgramTypesTheLinesAndReadsTheFields) {
+  const test::PascalTools& tools = test::FindPascalTools();
+  if (!tools.available) {
+    if (std::getenv("CI") != nullptr) FAIL() << tools.missing;
+    GTEST_SKIP() << tools.missing;
+  }
+  test::TempFolder folder("velm-fields");
+  ASSERT_FALSE(folder.path().empty());
+
+  // From the start at 40, 12: labels typed with T, a field after each, two teletype lines,
+  // and a last move to column 24 so the used area takes in every field cell.
+  const std::string keys =
+      KeysFromTo(40, 12, 3, 5) + "TCount:{Enter}" + KeysFromTo(3, 5, 12, 5) + "IIcount{Enter}" +
+      KeysFromTo(12, 5, 3, 7) + "TPrice:{Enter}" + KeysFromTo(3, 7, 12, 7) + "IRprice{Enter}" +
+      KeysFromTo(12, 7, 3, 9) + "TName:{Enter}" + KeysFromTo(3, 9, 12, 9) + "ISname{Enter}8{Enter}" +
+      KeysFromTo(12, 9, 3, 12) + "Y440{Enter}2{Enter}Welcome{Enter}" + KeysFromTo(11, 12, 3, 13) +
+      "Y880{Enter}3{Enter}Hello there{Enter}" + KeysFromTo(15, 13, 24, 13);
+
+  test::HeadlessSession s;
+  s.Start();
+  s.Loop(keys);
+  const Design& d = s.ed.design;
+  ASSERT_EQ(d.InputFieldCount, 3);
+  ASSERT_EQ(d.TeletypeCount, 2);
+  EXPECT_EQ(d.Teletypes.Get(2), (TeletypeLine{3, 13, 880, 3, 14, "Hello there"}));
+  EXPECT_EQ(s.ed.state.CursorCol, 24);
+
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  s.Loop("Sdemo{Enter}Pyn");  // colour Yes, fast screens No
+  FileError error;
+  const std::string bytes = ReadWholeFile("DEMO.PAS", &error).value_or("");
+  std::filesystem::current_path(old);
+  ASSERT_FALSE(bytes.empty()) << "no DEMO.PAS: " << error.reason;
+  for (const char* line : {"\r\nGetIntVal(integervar,12,5);\r\n", "\r\nGetRealVal(realvar,12,7);\r\n",
+                           "\r\nGet_String(Stringvar,8,12,9);\r\n",
+                           "\r\nTeleType(3,12,440,2,'Welcome');\r\n"})
+    EXPECT_NE(bytes.find(line), std::string::npos) << line;
+
+  const test::CompileResult built = test::CompilePascalProgram(tools, folder.path(), "DEMO.PAS", bytes);
+  ASSERT_TRUE(built.ok) << built.log;
+  test::PascalProgramPane pane(tools);
+  std::string start_error;
+  ASSERT_TRUE(pane.Start(folder.path(), built.executable, &start_error)) << start_error;
+
+  // The screen drawn, the two lines typed out in yellow, the program waiting at the first field.
+  test::ExpectedScreen expected = test::ExpectedScreen::DrawnFrom(s.ed.design);
+  expected.PutText(3, 12, "Welcome", 14, 0);
+  expected.PutText(3, 13, "Hello there", 14, 0);
+  ASSERT_TRUE(pane.WaitUntil([&](const test::PaneScreen& shown) { return expected.Differences(shown).empty(); },
+                             10000))
+      << expected.Differences(pane.Capture()).front();
+
+  const std::string message = "Integer number expected. (Whole number no decimal place) --> ";
+  pane.Type("12x");
+  pane.PressEnter();
+  ASSERT_TRUE(pane.WaitUntil(
+      [&](const test::PaneScreen& shown) { return shown.RowText(25).rfind(message, 0) == 0; }, 10000))
+      << pane.Capture().RowText(25);
+  pane.Type("42");
+  pane.PressEnter();
+  pane.Type("3.5");
+  pane.PressEnter();
+  pane.Type("abc");
+  pane.PressEnter();
+  test::PaneScreen shown;
+  ASSERT_TRUE(pane.WaitForExit(10000, &shown)) << shown.RowText(9);
+  EXPECT_EQ(shown.RowText(5).substr(0, 20), "  Count:   42       ");  // the bad entry blanked
+  EXPECT_EQ(shown.RowText(7).substr(0, 20), "  Price:   3.5      ");
+  EXPECT_EQ(shown.RowText(9).substr(0, 14), "  Name:    abc");
+  EXPECT_EQ(shown.RowText(9).substr(14, 5 * 3), "\u25A0\u25A0\u25A0\u25A0\u25A0");  // marks not typed over
+  EXPECT_EQ(shown.RowText(25).find("Integer"), std::string::npos);  // cleared by the good entry
+}
+
+}  // namespace
+}  // namespace velm

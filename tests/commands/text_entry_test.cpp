@@ -1,0 +1,205 @@
+#include "commands/text_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/headless_session.h"
+
+namespace velm {
+namespace {
+
+using test::HeadlessSession;
+
+std::string Repeat(const std::string& key, int times) {
+  std::string keys;
+  for (int i = 0; i < times; ++i) keys += key;
+  return keys;
+}
+
+// The grid characters of row `row` from `col` on.
+std::string GridText(const Design& d, int col, int row, int length) {
+  std::string text;
+  for (int c = col; c < col + length; ++c) text.push_back(static_cast<char>(d.CharGrid.Get(c, row)));
+  return text;
+}
+
+TEST(TextKey, EmptyLinePlacesNothingAndSetsCursorMode) {
+  HeadlessSession s;
+  s.Run("{F10}T{Enter}");  // from Draw mode
+  const EditorState& st = s.ed.state;
+  EXPECT_TRUE(st.CursorMode);
+  EXPECT_EQ(st.CursorCol, 40);
+  EXPECT_EQ(st.CursorRow, 12);
+  EXPECT_EQ(s.ed.design.CharGrid.Get(41, 12), 32);
+  EXPECT_EQ(s.TextAt(67, 25, 11), "Cursor mode");
+}
+
+// A session started with CurFore 12 on CurBack 1 and background 3 under the cursor.
+void StartColoured(HeadlessSession& s) {
+  s.Start();
+  s.ed.state.CurFore = 12;
+  s.ed.state.CurBack = 1;
+  s.ed.design.BackGrid.Set(40, 12, 3);
+}
+
+TEST(TextKey, TypesOnTheCellsBackgroundUnderABlockCursor) {
+  HeadlessSession s;
+  StartColoured(s);
+  s.Loop("tHi");  // small t acts as T; the script stops while the line is typed
+  EXPECT_EQ(s.TextAt(1, 1, 41), "Key in text at current cursor position...");
+  EXPECT_EQ(s.Cell(1, 1).attr & 0x0F, 14);
+  EXPECT_EQ(s.Cell(40, 12), (ScreenCell{'H', 0x3C}));
+  EXPECT_EQ(s.monitor.LastCursor().col, 42);
+  EXPECT_TRUE(s.monitor.LastCursor().block);
+  EXPECT_FALSE(s.ed.state.CursorMode);
+  EXPECT_EQ(s.TextAt(67, 25, 11), "Cursor mode");  // the StatusLine is not redrawn meanwhile
+}
+
+TEST(TextKey, PlacesInCurForeOnCurBackAndReturnsToTheFirstCharacter) {
+  HeadlessSession s;
+  StartColoured(s);
+  s.Loop("tHi{Enter}");
+  const Design& d = s.ed.design;
+  const EditorState& st = s.ed.state;
+  EXPECT_EQ(GridText(d, 40, 12, 2), "Hi");
+  for (int col : {40, 41}) {
+    EXPECT_EQ(d.ForeGrid.Get(col, 12), 12);
+    EXPECT_EQ(d.BackGrid.Get(col, 12), 1);
+    EXPECT_EQ(s.Cell(col, 12).attr, 0x1C);
+  }
+  EXPECT_EQ(st.CursorCol, 40);
+  EXPECT_EQ(st.CursorRow, 12);
+  EXPECT_TRUE(st.CursorMode);
+  EXPECT_FALSE(s.monitor.LastCursor().block);
+  EXPECT_TRUE(d.Used.Empty());  // placed text is not used area until the cursor passes
+  EXPECT_EQ(s.TextAt(1, 1, 10), "          ");
+}
+
+TEST(TextKey, TextPastColumn80IsDropped) {
+  HeadlessSession s;
+  s.Run("{Ctrl-R}TABCDE{Enter}");
+  const Design& d = s.ed.design;
+  EXPECT_EQ(GridText(d, 78, 12, 3), " AB");
+  EXPECT_EQ(GridText(d, 1, 13, 5), "     ");  // nothing wraps into the next row of the grids
+  EXPECT_EQ(s.ed.state.CursorCol, 79);
+}
+
+TEST(CentredTextKey, TypesOnTheCellsBackground) {
+  HeadlessSession s;
+  StartColoured(s);
+  s.Loop("{Ctrl-T}abc");
+  EXPECT_EQ(s.TextAt(39, 12, 3), "abc");
+  EXPECT_EQ(s.Cell(39, 12).attr, 0x3C);  // the background of the start cell
+  EXPECT_FALSE(s.ed.state.CursorMode);
+}
+
+TEST(CentredTextKey, PlacesCentredAndReturnsWithEnterInLastKey) {
+  HeadlessSession s;
+  StartColoured(s);
+  s.Loop("{Ctrl-T}abc{Enter}");
+  const Design& d = s.ed.design;
+  EXPECT_EQ(GridText(d, 39, 12, 3), "abc");
+  EXPECT_EQ(d.ForeGrid.Get(39, 12), 12);
+  EXPECT_EQ(d.BackGrid.Get(41, 12), 1);
+  EXPECT_EQ(s.Cell(41, 12).attr, 0x1C);
+  EXPECT_EQ(s.ed.state.LastKey, 13);
+  EXPECT_EQ(s.ed.state.CursorCol, 39);
+  EXPECT_EQ(s.ed.state.CursorRow, 12);  // Enter in LastKey: no Ctrl-T jump to row 2
+  EXPECT_TRUE(s.ed.state.CursorMode);
+  EXPECT_TRUE(d.Used.Empty());
+}
+
+TEST(CentredTextKey, GrowsLeftOneColumnForEveryTwoCharacters) {
+  const int expected[] = {40, 39, 39, 38, 38};
+  for (int length = 1; length <= 5; ++length) {
+    HeadlessSession s;
+    s.Run("{Ctrl-T}" + Repeat("x", length));
+    EXPECT_EQ(s.ed.state.CursorCol, expected[length - 1]) << length;
+    EXPECT_EQ(s.TextAt(expected[length - 1], 12, length), Repeat("x", length));
+  }
+}
+
+TEST(CentredTextKey, OnceAtColumnOneItStaysThere) {
+  const std::string start = "{Ctrl-L}{Right}{Right}{Ctrl-T}";  // StartCol 3
+  struct Step {
+    const char* keys;
+    int col;
+  };
+  for (const Step& step : {Step{"a", 3}, {"ab", 2}, {"abc", 2}, {"abcd", 1}, {"abcd{BS}", 1},
+                           {"abcd{BS}{BS}{BS}", 1}}) {
+    HeadlessSession s;
+    s.Run(start + step.keys);
+    EXPECT_EQ(s.ed.state.CursorCol, step.col) << step.keys;
+  }
+  HeadlessSession s;
+  s.Run(start + "abcd{BS}{BS}{BS}{Enter}");
+  EXPECT_EQ(GridText(s.ed.design, 1, 12, 4), "a   ");
+  EXPECT_EQ(s.ed.state.CursorCol, 1);
+  // Leftovers of the longer text stay on the screen, outside the design.
+  EXPECT_EQ(s.TextAt(2, 12, 3), "bcd");
+}
+
+TEST(CentredTextKey, ColumnRule) {
+  struct Case {
+    int start, current, length, expected;
+  };
+  for (const Case& c : {Case{40, 40, 0, 40}, {40, 40, 1, 40}, {40, 39, 2, 39}, {3, 2, 4, 1},
+                        {3, 1, 1, 1}, {1, 1, 0, 1}, {10, 10, 80, 1}, {80, 80, 1, 80}})
+    EXPECT_EQ(CentredTextColumn(c.start, c.current, c.length), c.expected)
+        << c.start << " " << c.current << " " << c.length;
+}
+
+TEST(CentredTextKey, BackspaceNeedsTwoCharacters) {
+  struct Case {
+    const char* keys;
+    const char* placed;  // grid from the column the text ends up at
+    int col;
+  };
+  for (const Case& c : {Case{"{Ctrl-T}a{BS}{Enter}", "a", 40},
+                        {"{Ctrl-T}ab{BS}{Enter}", "a", 40},
+                        {"{Ctrl-T}abc{BS}{BS}{BS}{Enter}", "a", 40},
+                        {"{Ctrl-T}{BS}{Enter}", "", 40},
+                        {"{Ctrl-T}{Enter}", "", 40}}) {
+    HeadlessSession s;
+    s.Run(c.keys);
+    EXPECT_EQ(s.ed.state.LineBuffer, c.placed) << c.keys;
+    EXPECT_EQ(s.ed.state.CursorCol, c.col) << c.keys;
+    EXPECT_EQ(GridText(s.ed.design, 39, 12, 3), " " + std::string(c.placed) +
+                                                    std::string(2 - std::string(c.placed).size(), ' '))
+        << c.keys;
+  }
+}
+
+TEST(CentredTextKey, EscTabAndExtendedKeysAreCharacters) {
+  HeadlessSession s;
+  s.Run("{Ctrl-T}{Esc}{Tab}x{Up}{Enter}");
+  // Five characters: 27, 9, x, 0, 72 from column 38.
+  const Design& d = s.ed.design;
+  EXPECT_EQ(s.ed.state.LineBuffer, std::string("\x1b\tx\0H", 5));
+  for (auto [col, ch] : {std::pair{38, 27}, {39, 9}, {40, 'x'}, {41, 0}, {42, 72}})
+    EXPECT_EQ(d.CharGrid.Get(col, 12), ch) << col;
+  EXPECT_FALSE(s.exited);  // the Esc was text, not the exit key
+  EXPECT_NE(s.TextAt(1, 1, 12), "Are you sure");
+}
+
+TEST(CentredTextKey, TextPastColumn80IsDroppedAndNotShownOnTheNextRow) {
+  HeadlessSession s;
+  s.Run("{Ctrl-R}{Ctrl-T}ABCDEFGHIJ{Enter}");  // starts at 74, would run to 83
+  EXPECT_EQ(s.TextAt(74, 12, 7), "ABCDEFG");
+  EXPECT_EQ(s.TextAt(1, 13, 3), "   ");
+  EXPECT_EQ(GridText(s.ed.design, 74, 12, 7), "ABCDEFG");
+  EXPECT_EQ(GridText(s.ed.design, 1, 13, 3), "   ");
+  EXPECT_EQ(s.ed.state.CursorCol, 74);
+}
+
+TEST(CentredTextKey, AtMost80Characters) {
+  HeadlessSession s;
+  s.Run("{Ctrl-L}{Ctrl-T}" + Repeat("y", 85) + "{Enter}");
+  EXPECT_EQ(s.ed.state.LineBuffer.size(), 80u);
+  EXPECT_EQ(GridText(s.ed.design, 1, 12, 80), Repeat("y", 80));
+  EXPECT_EQ(s.ed.state.CursorCol, 1);
+}
+
+}  // namespace
+}  // namespace velm

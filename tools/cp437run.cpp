@@ -1,0 +1,155 @@
+// cp437run PROGRAM [ARGUMENTS...]: runs a program that writes code page 437 bytes (as the
+// programs VELM SCREEN generates do) on a UTF-8 terminal. The program gets a terminal of its
+// own; what it writes is shown with the glyphs a PC screen shows, and what is typed reaches
+// it as code page 437.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace {
+
+volatile sig_atomic_t g_resized = 0;
+void OnResize(int) { g_resized = 1; }
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out.push_back(static_cast<char>(ch));
+  } else if (ch < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Typed UTF-8 to code page 437, one byte at a time so a character split across reads
+// still arrives whole. Characters code page 437 lacks are dropped.
+class TypedInput {
+ public:
+  void Take(unsigned char byte, std::string& out) {
+    if (pending_ == 0) {
+      if (byte < 0x80) {
+        out.push_back(static_cast<char>(byte));
+        return;
+      }
+      if ((byte & 0xE0) == 0xC0) { value_ = byte & 0x1Fu; pending_ = 1; }
+      else if ((byte & 0xF0) == 0xE0) { value_ = byte & 0x0Fu; pending_ = 2; }
+      else if ((byte & 0xF8) == 0xF0) { value_ = byte & 0x07u; pending_ = 3; }
+      return;  // a stray continuation byte is dropped
+    }
+    if ((byte & 0xC0) != 0x80) {  // broken sequence: start again with this byte
+      pending_ = 0;
+      Take(byte, out);
+      return;
+    }
+    value_ = (value_ << 6) | (byte & 0x3Fu);
+    if (--pending_ == 0) {
+      if (const auto code = velm::UnicodeToCp437(value_)) out.push_back(static_cast<char>(*code));
+    }
+  }
+
+ private:
+  char32_t value_ = 0;
+  int pending_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: cp437run PROGRAM [ARGUMENTS...]\n");
+    return 2;
+  }
+  const bool interactive = isatty(STDIN_FILENO) != 0;
+  termios shell_modes{};
+  winsize size{25, 80, 0, 0};
+  if (interactive) {
+    tcgetattr(STDIN_FILENO, &shell_modes);
+    ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
+  }
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, interactive ? &shell_modes : nullptr, &size);
+  if (child < 0) {
+    std::perror("cp437run: forkpty");
+    return 1;
+  }
+  if (child == 0) {
+    execvp(argv[1], argv + 1);
+    std::perror(argv[1]);
+    _exit(127);
+  }
+  if (interactive) {
+    termios raw = shell_modes;
+    cfmakeraw(&raw);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  struct sigaction resize {};
+  resize.sa_handler = OnResize;
+  sigaction(SIGWINCH, &resize, nullptr);
+
+  TypedInput typed;
+  bool input_open = true;
+  for (;;) {
+    if (g_resized) {
+      g_resized = 0;
+      if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) == 0) ioctl(master, TIOCSWINSZ, &size);
+    }
+    pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    const int ready = poll(fds, input_open ? 2 : 1, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    unsigned char buffer[4096];
+    if (fds[0].revents != 0) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;  // the program has closed its terminal
+      std::string shown;
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] < 0x80) shown.push_back(static_cast<char>(buffer[i]));
+        else AppendUtf8(shown, velm::Cp437ToUnicode(buffer[i]));
+      }
+      if (!WriteAll(STDOUT_FILENO, shown)) break;
+    }
+    if (input_open && fds[1].revents != 0) {
+      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) {
+        input_open = false;
+        continue;
+      }
+      std::string forwarded;
+      for (ssize_t i = 0; i < n; ++i) typed.Take(buffer[i], forwarded);
+      WriteAll(master, forwarded);
+    }
+  }
+  if (interactive) tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 1;
+}
