@@ -571,8 +571,46 @@ TEST_F(DesignFiles, TeletypeLinesWithColumnOrRowZeroAreLoadedButNotPlayed) {
   EXPECT_FALSE(PlaysBack(d.Teletypes.Get(2)));
   EXPECT_TRUE(PlaysBack(d.Teletypes.Get(3)));
   EXPECT_TRUE(d.HasTeletype);
-  // Not stored in the grids.
+  // Only the third is typed out: five tones of 20 ms, each followed by a 40 ms pause.
+  EXPECT_EQ(s.TextAt(10, 5, 5), "HELLO");
+  EXPECT_EQ(s.Cell(10, 5).attr & 0x0F, 12);
+  EXPECT_EQ(s.Row(5).find("NOT PLAYED"), std::string::npos);
+  ASSERT_EQ(s.monitor.Sounds().size(), 5u);
+  for (const SoundEvent& tone : s.monitor.Sounds()) {
+    EXPECT_EQ(tone.hz, 1000);
+    EXPECT_EQ(tone.duration_ms, 20);
+  }
+  EXPECT_EQ(s.monitor.Now(), 5 * (20 + 40));
+  // Shown on the screen only, not stored in the grids.
   EXPECT_EQ(d.CharGrid.Get(10, 5), 32);
+}
+
+TEST_F(DesignFiles, AKeyTypedDuringPlaybackSkipsTheRestAndThenActs) {
+  UseFixture("teletype_two_lines.VSD", "TT.VSD");
+  // The Right key is typed 100 ms into the playback: after two characters of HELLO.
+  s.Loop("Ltt{Enter}{after 100}{Right}");
+  EXPECT_EQ(s.TextAt(10, 5, 5), "HE   ");
+  EXPECT_EQ(s.TextAt(10, 6, 5), "     ");  // WORLD is not played at all
+  EXPECT_EQ(s.monitor.Sounds().size(), 2u);
+  EXPECT_EQ(s.ed.design.TeletypeCount, 2);
+  EXPECT_EQ(s.ed.design.Teletypes.Get(2).Text, "WORLD");
+  // The key then reached the command loop: the cursor moved on from 40, 12.
+  EXPECT_EQ(s.ed.state.CursorCol, 41);
+  EXPECT_EQ(s.ed.state.CursorRow, 12);
+  EXPECT_EQ(s.ed.state.CurFore, 14);
+}
+
+TEST_F(DesignFiles, EveryLinePlaysInItsOwnColourWithoutAKey) {
+  UseFixture("teletype_two_lines.VSD", "TT.VSD");
+  Load("tt");
+  EXPECT_EQ(s.TextAt(10, 5, 5), "HELLO");
+  EXPECT_EQ(s.TextAt(10, 6, 5), "WORLD");
+  EXPECT_EQ(s.Cell(10, 5).attr & 0x0F, 12);
+  EXPECT_EQ(s.Cell(10, 6).attr & 0x0F, 10);
+  EXPECT_EQ(s.monitor.Sounds().size(), 10u);
+  EXPECT_EQ(s.monitor.Sounds().back().hz, 500);
+  EXPECT_EQ(s.monitor.Now(), 10 * (20 + 40));
+  EXPECT_EQ(s.console.TextAttr() & 0x0F, 14);  // yellow again afterwards
 }
 
 TEST_F(DesignFiles, FailedSaveSaysWhyAndKeepsTheDesign) {
@@ -618,6 +656,28 @@ TEST_F(DesignFiles, TheSaveMenuFKeySavesTheDesignAsTyped) {
   EXPECT_EQ(s.ed.design.Used, GoldenDesign().Used);  // F does not trim the rows
   s.Loop("Sdemo.scr{Enter}F");
   EXPECT_EQ(ReadFile("DEMO.SCR"), Fixture("golden.VSD"));
+}
+
+TEST_F(DesignFiles, FieldsAndTeletypeLinesMadeWithIAndYComeBack) {
+  s.Loop("IIAGE{Enter}" "{Right}ISNAME{Enter}8{Enter}" "{Down}IR{Enter}"
+         "{Down}Y1000{Enter}20{Enter}HELLO{Enter}" "Sdemo{Enter}F");
+  const Design made = s.ed.design;
+  ASSERT_EQ(made.InputFieldCount, 3);
+  ASSERT_EQ(made.TeletypeCount, 1);
+  EXPECT_EQ(made.InputFields.Get(1), IntegerField(40, 12, "AGE"));
+  s.ed.design = FreshDesign();
+  s.Loop("Ldemo{Enter}");
+  const Design& got = s.ed.design;
+  EXPECT_EQ(got.Used, (UsedArea{41, 41, 12, 14}));  // 40, 12 was never moved to
+  EXPECT_TRUE(got.InputFields == made.InputFields);
+  EXPECT_TRUE(got.Teletypes == made.Teletypes);
+  EXPECT_TRUE(got.HasInputFields && got.HasTeletype);
+  // The String field's first mark lies in the used area; the rest, where the cursor never
+  // went, lie outside it and are not part of the file.
+  EXPECT_EQ(got.CharGrid.Get(41, 12), 254);
+  EXPECT_EQ(made.CharGrid.Get(42, 12), 254);
+  EXPECT_EQ(got.CharGrid.Get(42, 12), 32);
+  EXPECT_EQ(s.TextAt(41, 14, 5), "HELLO");  // played back where Y was typed
 }
 
 TEST_F(DesignFiles, TheLKeyLoadsAndCentresTheCursor) {
