@@ -36,7 +36,7 @@ TEST(StartUp, SlashMInAnyCaseAnywhereTurnsDirectWriteOff) {
 
 TEST(CursorMoves, ClampAtTheEdgesAndGrowTheUsedArea) {
   HeadlessSession s;
-  s.Run("{Ctrl-L}{Left}{Ctrl-T}{Up}{Up}");
+  s.Run("{Ctrl-L}{Left}C{Ctrl-T}0{Enter}{Up}{Up}");  // Ctrl-T at C's question: row 2
   EXPECT_EQ(s.ed.state.CursorCol, 1);
   EXPECT_EQ(s.ed.state.CursorRow, 1);
   s.Loop("{Ctrl-R}{Right}{Ctrl-B}{Down}");
@@ -57,7 +57,7 @@ TEST(CursorMoves, UsedAreaGrowsFromTheFirstMove) {
 
 TEST(DrawMode, PaintsEveryCellLandedOnIncludingAtTheEdgeAndOnOtherKeys) {
   HeadlessSession s;
-  s.Run("{F10}{Right}{Ctrl-T}{Up}");
+  s.Run("{F10}{Right}C{Ctrl-T}0{Enter}{Up}");
   const Design& d = s.ed.design;
   EXPECT_EQ(s.TextAt(67, 25, 9), "Draw mode");
   for (auto [col, row] : {std::pair{40, 12}, {41, 12}, {41, 2}, {41, 1}})
