@@ -10,7 +10,6 @@ namespace {
 constexpr std::uint8_t kFieldMark = 254;
 constexpr std::string_view kDbaseBreak = "\n\r";  // LF CR between the two dBASE commands
 constexpr std::string_view kFullMessage = "No room for another input field (100 at most).";
-constexpr int kFullMessageHoldMs = 2000;
 
 std::string Digits(int value) { return std::to_string(value); }
 
@@ -122,10 +121,7 @@ void AddInputField(Editor& ed, int col, int row) {
   Design& d = ed.design;
   Console& con = ed.console;
   if (d.InputFieldCount >= kTableSlots) {
-    ClearMessageLine(ed);
-    Beep(ed);
-    con.Write(kFullMessage);
-    con.Delay(kFullMessageHoldMs);
+    ShowWarning(ed, kFullMessage);
     ShowStatusLine(ed);
     return;
   }

@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kNumberCol = 20;  // the two numbers are typed on the StatusLine row
 constexpr std::string_view kFullMessage = "No room for another teletype line (100 at most).";
-constexpr int kFullMessageHoldMs = 2000;
 
 }  // namespace
 
@@ -18,10 +17,7 @@ void HandleTeletypeKey(Editor& ed) {
   EditorState& st = ed.state;
   Console& con = ed.console;
   if (d.TeletypeCount >= kTableSlots) {
-    ClearMessageLine(ed);
-    Beep(ed);
-    con.Write(kFullMessage);
-    con.Delay(kFullMessageHoldMs);
+    ShowWarning(ed, kFullMessage);
     ShowStatusLine(ed);
     return;
   }

@@ -202,15 +202,19 @@ void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore) {
   ed.design.CharGrid.Set(st.CursorCol, st.CursorRow, ch);
 }
 
-void ReportFileError(Editor& ed, std::string_view what, std::string_view reason) {
+void ShowWarning(Editor& ed, std::string_view text) {
   ClearMessageLine(ed);
   Beep(ed);
   ed.console.TextColor(14);
+  ed.console.Write(text.substr(0, kScreenColumns - 1));
+  ed.console.Delay(2000);
+}
+
+void ReportFileError(Editor& ed, std::string_view what, std::string_view reason) {
   std::string message(what);
   message += ": ";
   message += reason;
-  ed.console.Write(message.substr(0, kScreenColumns - 1));
-  ed.console.Delay(2000);
+  ShowWarning(ed, message);
 }
 
 }  // namespace velm

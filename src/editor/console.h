@@ -74,8 +74,11 @@ void RestoreCursorCell(Editor& ed);
 // into the screen and the design.
 void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore);
 
-// A file that could not be read or written: "<what>: <reason>" on the MessageLine with a
-// beep, held for 2000 ms.
+// Something refused or failed: the text on the MessageLine in yellow with a beep, held for
+// 2000 ms so it can be read before the loop clears it.
+void ShowWarning(Editor& ed, std::string_view text);
+
+// A file that could not be read or written: ShowWarning with "<what>: <reason>".
 void ReportFileError(Editor& ed, std::string_view what, std::string_view reason);
 
 }  // namespace velm

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/tmux_pane.h"
+#include "support/editor_pane.h"
 
 namespace velm {
 namespace {
@@ -13,8 +13,6 @@ namespace {
 using testing::StyledCell;
 using testing::TmuxPane;
 
-constexpr std::string_view kStatusKeys =
-    "F1:Help ESC Exit Load Save Box Input Color Text Get graphic";
 constexpr int kTerminalRed = 1;   // PC colour 4; the terminal numbers red and blue the other way
 constexpr int kTerminalBlue = 4;
 constexpr int kTerminalYellow = 11;  // PC colour 14
@@ -24,21 +22,11 @@ class BoxesBinaryTest : public testing::TmuxTest {
  protected:
   // Starts the program and waits for the command loop, past the title screen if there is one.
   static std::unique_ptr<TmuxPane> StartEditor() {
-    auto pane = std::make_unique<TmuxPane>(std::vector<std::string>{VELM_BINARY});
-    EXPECT_TRUE(pane->Started()) << pane->Error();
-    pane->WaitUntil([](const std::string& screen) {
-      return screen.find(kStatusKeys) != std::string::npos ||
-             screen.find("Press any key") != std::string::npos;
-    });
-    if (pane->Capture().find(kStatusKeys) == std::string::npos) pane->SendText(" ");
-    EXPECT_TRUE(pane->WaitFor(kStatusKeys)) << pane->Capture();
-    return pane;
+    return testing::StartEditorPane();
   }
 
   static StyledCell Cell(const TmuxPane& pane, int col, int row) {
-    const auto cells = pane.StyledRow(row);
-    if (col < 1 || col > static_cast<int>(cells.size())) return {};
-    return cells[static_cast<std::size_t>(col - 1)];
+    return pane.StyledCellAt(col, row);
   }
 
   static bool WaitForGlyph(const TmuxPane& pane, int col, int row, const std::string& glyph) {

@@ -14,18 +14,8 @@ namespace velm {
 namespace {
 
 using test::HeadlessSession;
-
-std::string Repeat(const std::string& key, int times) {
-  std::string keys;
-  for (int i = 0; i < times; ++i) keys += key;
-  return keys;
-}
-
-// Keys that take the cursor from its start at 40, 12 to (col, row).
-std::string KeysTo(int col, int row) {
-  return "{Ctrl-L}" + Repeat("{Right}", col - 1) +
-         (row < 12 ? Repeat("{Up}", 12 - row) : Repeat("{Down}", row - 12));
-}
+using test::Repeat;
+using test::KeysTo;
 
 InputField Field(const Design& d, int slot) { return d.InputFields.Get(slot); }
 

@@ -10,18 +10,8 @@ namespace velm {
 namespace {
 
 using test::HeadlessSession;
-
-std::string Repeat(std::string_view key, int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += key;
-  return keys;
-}
-
-// Cursor keys from (from_col, from_row) to (to_col, to_row).
-std::string Path(int from_col, int from_row, int to_col, int to_row) {
-  return Repeat(to_col > from_col ? "{Right}" : "{Left}", std::abs(to_col - from_col)) +
-         Repeat(to_row > from_row ? "{Down}" : "{Up}", std::abs(to_row - from_row));
-}
+using test::Repeat;
+using test::Path;
 
 // CharGrid along a row, columns c1..c2.
 std::string GridRow(const CellGrid& grid, int row, int c1, int c2) {

@@ -10,12 +10,7 @@ namespace velm {
 namespace {
 
 using test::HeadlessSession;
-
-std::string Repeat(const std::string& key, int times) {
-  std::string keys;
-  for (int i = 0; i < times; ++i) keys += key;
-  return keys;
-}
+using test::Repeat;
 
 // The grid characters of row `row` from `col` on.
 std::string GridText(const Design& d, int col, int row, int length) {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "support/headless_session.h"
-#include "support/tmux_pane.h"
+#include "support/editor_pane.h"
 
 namespace velm {
 namespace {
@@ -695,7 +695,7 @@ TEST_F(DesignFiles, TheLKeyLoadsAndCentresTheCursor) {
 
 // ---- The real program in a terminal -------------------------------------------------------
 
-constexpr std::string_view kStatusKeys = "F1:Help ESC Exit Load Save Box Input Color Text";
+constexpr std::string_view kStatusKeys = velm::testing::kStatusLineKeys;
 constexpr int kTerminalYellow = 11;  // PC 14 as the terminal numbers it
 constexpr int kTerminalBlue = 4;     // PC 1
 
@@ -718,23 +718,11 @@ class DesignFileBinaryTest : public velm::testing::TmuxTest {
 
   // The program started in the test's folder, past its title screen.
   std::unique_ptr<velm::testing::TmuxPane> StartEditor() {
-    const std::string script = "cd " + velm::testing::ShellQuote(dir.string()) + " && exec \"$0\"";
-    auto pane = std::make_unique<velm::testing::TmuxPane>(
-        std::vector<std::string>{"sh", "-c", script, VELM_BINARY});
-    EXPECT_TRUE(pane->Started()) << pane->Error();
-    pane->WaitUntil([](const std::string& screen) {
-      return screen.find(kStatusKeys) != std::string::npos ||
-             screen.find("Press any key") != std::string::npos;
-    });
-    if (pane->Capture().find(kStatusKeys) == std::string::npos) pane->SendText(" ");
-    EXPECT_TRUE(pane->WaitFor(kStatusKeys)) << pane->Capture();
-    return pane;
+    return velm::testing::StartEditorPane(velm::testing::EditorCommand(dir.string()));
   }
 
   static velm::testing::StyledCell Cell(const velm::testing::TmuxPane& pane, int col, int row) {
-    const auto cells = pane.StyledRow(row);
-    if (col < 1 || col > static_cast<int>(cells.size())) return {};
-    return cells[static_cast<std::size_t>(col - 1)];
+    return pane.StyledCellAt(col, row);
   }
 };
 

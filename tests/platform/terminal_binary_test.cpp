@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "support/tmux_pane.h"
+#include "support/editor_pane.h"
 
 namespace velm {
 namespace {
 
 using testing::TmuxPane;
 
-constexpr std::string_view kStatusKeys =
-    "F1:Help ESC Exit Load Save Box Input Color Text Get graphic";
+constexpr std::string_view kStatusKeys = velm::testing::kStatusLineKeys;
 constexpr int kModeColumn = 67;
 constexpr int kYellow = 11;  // PC yellow (14) as the terminal numbers it
 const std::string kFullBlock = "\u2588";
@@ -35,17 +34,8 @@ class TerminalBinaryTest : public testing::TmuxTest {
   // Starts the program (through `sh -c script` with the program as $0, when a script is
   // given) and waits for the command loop: past the title screen, if there is one.
   std::unique_ptr<TmuxPane> StartEditor(const std::string& script = {}) {
-    std::vector<std::string> argv = {VELM_BINARY};
-    if (!script.empty()) argv = {"sh", "-c", script, VELM_BINARY};
-    auto pane = std::make_unique<TmuxPane>(argv);
-    EXPECT_TRUE(pane->Started()) << pane->Error();
-    pane->WaitUntil([](const std::string& screen) {
-      return screen.find(kStatusKeys) != std::string::npos ||
-             screen.find("Press any key") != std::string::npos;
-    });
-    if (pane->Capture().find(kStatusKeys) == std::string::npos) pane->SendText(" ");
-    EXPECT_TRUE(pane->WaitFor(kStatusKeys)) << pane->Capture();
-    return pane;
+    if (script.empty()) return testing::StartEditorPane();
+    return testing::StartEditorPane({"sh", "-c", script, VELM_BINARY});
   }
 
   static std::string Mode(const TmuxPane& pane) {
@@ -58,9 +48,7 @@ class TerminalBinaryTest : public testing::TmuxTest {
   }
 
   static testing::StyledCell Cell(const TmuxPane& pane, int col, int row) {
-    const auto cells = pane.StyledRow(row);
-    if (col < 1 || col > static_cast<int>(cells.size())) return {};
-    return cells[static_cast<std::size_t>(col - 1)];
+    return pane.StyledCellAt(col, row);
   }
 
   static bool IsYellowBlock(const testing::StyledCell& cell) {

@@ -1,5 +1,6 @@
 #pragma once
 // Runs the editor on the headless monitor with a key script, for tests.
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,22 @@
 #include "platform/headless_monitor.h"
 
 namespace velm::test {
+
+// `key` (a key-script piece) typed `times` times.
+inline std::string Repeat(std::string_view key, int times) {
+  std::string keys;
+  for (int i = 0; i < times; ++i) keys += key;
+  return keys;
+}
+
+// Cursor keys from (from_col, from_row) to (to_col, to_row).
+inline std::string Path(int from_col, int from_row, int to_col, int to_row) {
+  return Repeat(to_col > from_col ? "{Right}" : "{Left}", std::abs(to_col - from_col)) +
+         Repeat(to_row > from_row ? "{Down}" : "{Up}", std::abs(to_row - from_row));
+}
+
+// Keys that take the cursor from its start at 40, 12 to (col, row), by way of column 1.
+inline std::string KeysTo(int col, int row) { return "{Ctrl-L}" + Path(1, 12, col, row); }
 
 struct HeadlessSession {
   HeadlessMonitor monitor;

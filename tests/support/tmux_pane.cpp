@@ -418,4 +418,10 @@ void TmuxTest::SetUp() {
   GTEST_SKIP() << "tmux is not installed";
 }
 
+StyledCell TmuxPane::StyledCellAt(int col, int row) const {
+  const std::vector<StyledCell> cells = StyledRow(row);
+  if (col < 1 || col > static_cast<int>(cells.size())) return {};
+  return cells[static_cast<std::size_t>(col - 1)];
+}
+
 }  // namespace velm::testing

@@ -92,6 +92,8 @@ class TmuxPane {
   std::string Row(int row) const;
   // Row `row` (1-based) as styled cells.
   std::vector<StyledCell> StyledRow(int row) const;
+  // The cell at (col, row), 1-based; a blank default cell off the screen.
+  StyledCell StyledCellAt(int col, int row) const;
 
   // Waits until the screen contains `text`, or `ready` holds for the plain capture.
   bool WaitFor(std::string_view text, milliseconds limit = kPaneWait) const;

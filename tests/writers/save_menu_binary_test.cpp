@@ -9,7 +9,7 @@
 
 #include "platform/dos_files.h"
 #include "support/pascal_program.h"
-#include "support/tmux_pane.h"
+#include "support/editor_pane.h"
 
 namespace velm {
 namespace {
@@ -17,8 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-constexpr std::string_view kStatusKeys =
-    "F1:Help ESC Exit Load Save Box Input Color Text Get graphic";
 constexpr std::string_view kMenuLine =
     "Pascal Basic File EANSI DdB LProlog Masm CLanguage Ascii (P/B/D/E/I/L/M/C/A)?";
 
@@ -46,15 +44,9 @@ class SaveMenuBinary : public ::testing::Test {
 };
 
 TEST_F(SaveMenuBinary, TheSavedProgramShowsWhatTheEditorShows) {
-  testing::TmuxPane editor(
-      {"sh", "-c", "cd " + testing::ShellQuote(folder_.path()) + " && exec \"$0\"", VELM_BINARY});
-  ASSERT_TRUE(editor.Started()) << editor.Error();
-  editor.WaitUntil([](const std::string& screen) {
-    return screen.find(kStatusKeys) != std::string::npos ||
-           screen.find("Press any key") != std::string::npos;
-  });
-  if (editor.Capture().find(kStatusKeys) == std::string::npos) editor.SendText(" ");
-  ASSERT_TRUE(editor.WaitFor(kStatusKeys)) << editor.Capture();
+  const auto pane = testing::StartEditorPane(testing::EditorCommand(folder_.path()));
+  ASSERT_FALSE(HasFailure());
+  testing::TmuxPane& editor = *pane;
 
   // Draw mode: five blocks on row 12 and on row 13 in yellow, then light red on blue (which
   // also repaints the cell under the cursor) and five more on row 14.
