@@ -73,7 +73,8 @@ void ReadDrawChar(Editor& ed) {
   EditorState& st = ed.state;
   st.CursorMode = false;
   st.BoxPending = false;
-  ShowMessage(ed, "Character number --> ");
+  ClearMessageLine(ed);
+  ed.console.Write("Character number --> ");
   std::int16_t number = 0;
   const bool typed = ReadValue(ed, number);
   if (!typed || number == kCancelCharNumber) {

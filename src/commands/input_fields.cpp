@@ -102,8 +102,8 @@ void AppendField(Editor& ed, const InputField& field) {
 void MarkStringField(Editor& ed, int col, int row, int length) {
   EditorState& st = ed.state;
   Console& con = ed.console;
-  con.TextColor(st.CurFore);
-  con.TextBackground(st.CurBack);
+  // Shown in the colours in force: CurFore on CurBack after a number was typed, since the
+  // length entry ends by redrawing the StatusLine.
   con.GotoXY(col, row);
   const int last_col = std::min(col + length - 1, kGridColumns);
   for (int c = col; c <= last_col; ++c) {
@@ -128,7 +128,6 @@ void AddInputField(Editor& ed, int col, int row) {
   ClearMessageLine(ed);
   con.Write("Variable type (I)Integer (R)Real (S)String  --> ");
   std::uint8_t key = con.ReadKey();
-  if (key == 0) con.ReadKey();  // a key without a character: its scan code goes with it
   if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
 
   if (key == 'I' || key == 'R') {

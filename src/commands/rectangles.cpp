@@ -161,7 +161,8 @@ void EraseArea(Editor& ed, int c1, int c2, int r1, int r2) {
 
 void EraseAll(Editor& ed) {
   EditorState& st = ed.state;
-  ShowMessage(ed, "Are you sure you want to erase the screen and start over? (Y/N)");
+  ClearMessageLine(ed);
+  ed.console.Write("Are you sure you want to erase the screen and start over? (Y/N)");
   if (AskYesNo(ed)) {
     ResetDesign(ed.design);
     ed.design.InputFieldCount = 0;
@@ -169,8 +170,6 @@ void EraseAll(Editor& ed) {
     st.CursorRow = 12;
     ed.design.Used = UsedArea{40, 40, 12, 12};
     st.CursorMode = true;
-    // The empty design has black backgrounds, so the cleared screen shows them.
-    ed.console.TextBackground(0);
     ed.console.ClrScr();
     ed.console.GotoXY(40, 12);
   }

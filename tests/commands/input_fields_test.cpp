@@ -116,9 +116,13 @@ TEST(InputField, OtherKeysAddNothing) {
     s.Run(keys);
     EXPECT_EQ(s.ed.design.InputFieldCount, 0) << keys;
     EXPECT_FALSE(s.ed.design.HasInputFields) << keys;
-    EXPECT_FALSE(s.ed.state.ErasePending) << keys;  // F10's scan code is no D command
     EXPECT_EQ(s.TextAt(1, 25, 7), "F1:Help") << keys;
   }
+  // A key without a character answers with its 0; its scan code is read by the next pass as
+  // an ordinary key, so F10's 68 then acts as the D command.
+  HeadlessSession s;
+  s.Run("I{F10}");
+  EXPECT_TRUE(s.ed.state.ErasePending);
 }
 
 TEST(InputField, StringLengthsOfZeroOrLessMarkNothing) {

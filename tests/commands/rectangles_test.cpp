@@ -348,7 +348,7 @@ TEST(EraseAll, NoChangesNothingYesStartsOverAtTheCentre) {
   EXPECT_TRUE(s.ed.state.CursorMode);
   EXPECT_EQ(s.Cell(40, 12), (ScreenCell{219, 0x0E}));
   EXPECT_EQ(s.Cell(40, 11).ch, 32);
-  EXPECT_EQ(s.Cell(40, 11).attr & 0x70, 0);  // cleared to the empty design's black
+  EXPECT_EQ(s.Cell(40, 11).attr & 0x70, 0x10);  // cleared in the colours in force
   EXPECT_EQ(s.Cell(41, 13).ch, 32);
   EXPECT_EQ(s.TextAt(67, 25, 11), "Cursor mode");
 }
