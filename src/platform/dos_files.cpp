@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -40,11 +42,14 @@ bool IsRegularFile(const std::string& path) {
 
 std::string Reason(int error_number) { return std::strerror(error_number); }
 
-// The path to write for a DOS name: an existing file of that name in any letter case, else
-// the mapped path itself.
+// The path to write for a DOS name: an existing file of that name in any letter case (the
+// file a link points to, so the link stays), else the mapped path itself.
 std::string PathForWriting(std::string_view dos_name) {
-  if (auto existing = FindExistingFile(dos_name)) return *existing;
-  return HostPath(dos_name);
+  const std::optional<std::string> existing = FindExistingFile(dos_name);
+  if (!existing) return HostPath(dos_name);
+  std::array<char, PATH_MAX> resolved{};
+  if (::realpath(existing->c_str(), resolved.data()) != nullptr) return resolved.data();
+  return *existing;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -136,6 +141,8 @@ bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError
   };
   const SplitPath parts = Split(path);
   if (parts.name.empty()) return fail(EISDIR);
+  // A write-protected file is not replaced, though its folder would allow the rename.
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return fail(errno);
   std::string temp = (parts.folder == "." && path.find('/') == std::string::npos
                           ? std::string()
                           : (parts.folder == "/" ? "" : parts.folder) + "/") +

@@ -217,6 +217,9 @@ void DefineMissingKeypadKeys() {
 
 std::optional<KeyEvent> FromCharacter(wint_t ch) {
   if (ch == kDelete) return KeyEvent{kBackspace};
+  // Ctrl-@ (Ctrl-Space): the PC keyboard gives it as 0 and the scan code 3, so it cannot be
+  // taken for the first half of another key.
+  if (ch == 0) return Extended(3);
   if (const auto code = UnicodeToCp437(static_cast<char32_t>(ch))) return KeyEvent{*code};
   return std::nullopt;
 }

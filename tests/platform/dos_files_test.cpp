@@ -80,6 +80,21 @@ TEST_F(TempFolder, AFailedWriteLeavesTheOldFileAndSaysWhy) {
   EXPECT_EQ(ReadWholeFile("KEEP.PAS", &error), "old");
 }
 
+TEST_F(TempFolder, WriteThroughALinkKeepsTheLinkAndRefusesAWriteProtectedFile) {
+  std::ofstream("real.pas") << "old";
+  fs::create_symlink("real.pas", "LINK.PAS");
+  FileError error;
+  ASSERT_TRUE(WriteWholeFile("LINK.PAS", "new", &error)) << error.reason;
+  EXPECT_TRUE(fs::is_symlink("LINK.PAS"));
+  EXPECT_EQ(ReadWholeFile("real.pas", &error), "new");
+  if (::geteuid() == 0) return;  // root may write any file
+  std::ofstream("LOCKED.PAS") << "old";
+  fs::permissions("LOCKED.PAS", fs::perms::owner_read);
+  EXPECT_FALSE(WriteWholeFile("LOCKED.PAS", "new", &error));
+  EXPECT_EQ(error.reason, "Permission denied");
+  EXPECT_EQ(ReadWholeFile("LOCKED.PAS", &error), "old");
+}
+
 TEST_F(TempFolder, MissingFileReadSaysWhy) {
   FileError error;
   EXPECT_FALSE(ReadWholeFile("NONE.VSD", &error));

@@ -236,6 +236,7 @@ const std::vector<KeyCase> kKeyCases = {
     {"Tab", {"Tab"}, "", " 9"},
     {"signal and flow-control keys", {"C-c", "C-z", "C-s", "C-q", "C-\\"}, "", " 3 26 19 17 28"},
     {"editor control keys", {"C-b", "C-d", "C-k", "C-l", "C-r", "C-t"}, "", " 2 4 11 12 18 20"},
+    {"Ctrl-@ as the PC gives it: 0 and scan code 3", {"C-Space", "a"}, "", " 3x 97"},
     {"ASCII", {}, "az09 !", " 97 122 48 57 32 33"},
     {"characters code page 437 has", {}, "éü═█☺ñ", " 130 129 205 219 1 164"},
     {"characters it lacks are dropped", {}, "€a日", " 97"},
