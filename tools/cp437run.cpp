@@ -21,19 +21,6 @@ namespace {
 volatile sig_atomic_t g_resized = 0;
 void OnResize(int) { g_resized = 1; }
 
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out.push_back(static_cast<char>(ch));
-  } else if (ch < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  }
-}
-
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -130,7 +117,7 @@ int main(int argc, char** argv) {
       std::string shown;
       for (ssize_t i = 0; i < n; ++i) {
         if (buffer[i] < 0x80) shown.push_back(static_cast<char>(buffer[i]));
-        else AppendUtf8(shown, velm::Cp437ToUnicode(buffer[i]));
+        else velm::AppendUtf8(shown, velm::Cp437ToUnicode(buffer[i]));
       }
       if (!WriteAll(STDOUT_FILENO, shown)) break;
     }

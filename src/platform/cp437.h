@@ -3,10 +3,14 @@
 // (0 as a blank, the control codes as the smiley, heart, arrows ...), and back.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace velm {
 
 char32_t Cp437ToUnicode(std::uint8_t code);
+// Appends the character's UTF-8 bytes.
+void AppendUtf8(std::string& out, char32_t ch);
+
 // The code page 437 code of a typed character, when code page 437 has it. Control
 // characters (below 32, and 127) come back as themselves.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
