@@ -53,10 +53,6 @@ void RunAfterStep(Editor& ed, AfterStep after) {
       ShowCursorCell(ed, st.DrawChar, st.CurFore);
       ShowStatusLine(ed);
       return;
-    case AfterStep::ShowCursorAndStatus:
-      ShowCursorCell(ed, st.DrawChar, st.CurFore);
-      ShowStatusLine(ed);
-      return;
     case AfterStep::ShowCursor:
       ShowCursorCell(ed, st.DrawChar, st.CurFore);
       return;
