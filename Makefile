@@ -9,9 +9,13 @@ ifeq ($(WERROR),1)
 CMAKE_FLAGS += -DVELM_WERROR=ON
 endif
 
-.PHONY: run test build configure bench clean
+.PHONY: run test build configure setup bench clean
 
-configure:
+# Installs the Debian packages that are missing (tools/packages.txt); VELM_NO_SETUP=1 skips it.
+setup:
+	@[ -n "$(VELM_NO_SETUP)" ] || tools/setup
+
+configure: setup
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
 build: configure
