@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "commands/teletype.h"
+#include "editor/output_file.h"
 #include "platform/dos_files.h"
-#include "writers/save_menu.h"
 
 namespace velm {
 
