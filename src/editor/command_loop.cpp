@@ -48,8 +48,10 @@ void RunAfterStep(Editor& ed, AfterStep after) {
     case AfterStep::Nothing:
       return;
     case AfterStep::CentreCursorAndStatus:
+      // Cursor mode, so the block marks the cursor and the cell keeps what the file put there.
       st.CursorCol = 40;
       st.CursorRow = 12;
+      st.CursorMode = true;
       ShowCursorCell(ed, st.DrawChar, st.CurFore);
       ShowStatusLine(ed);
       return;
@@ -184,7 +186,9 @@ int RunCommandLoop(Editor& ed) {
   EditorState& st = ed.state;
   Console& con = ed.console;
   for (;;) {
+    // After a declined exit no box or fill is left pending for a later Enter.
     st.BoxPending = false;
+    st.FillPending = false;
     ShowStatusLine(ed);
     do {
       RunCommandPass(ed);
