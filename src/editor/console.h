@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "editor/design.h"
+#include "editor/undo.h"
 #include "platform/console.h"
 
 namespace velm {
@@ -15,9 +17,12 @@ namespace velm {
 // The one design, the editor state and the console they are shown on: what every command
 // handler works on.
 struct Editor {
+  Editor(Design d, EditorState s, Console& c)
+      : design(std::move(d)), state(std::move(s)), console(c) {}
   Design design;
   EditorState state;
   Console& console;
+  UndoHistory history;  // Ctrl-Z and Ctrl-Y
 };
 
 inline constexpr int kMessageRow = 1;
