@@ -8,6 +8,7 @@
 #include "commands/rectangles.h"
 #include "commands/teletype.h"
 #include "commands/text_entry.h"
+#include "editor/screens.h"
 #include "files/design_file.h"
 #include "writers/save_menu.h"
 
@@ -102,7 +103,8 @@ void RunThirdStage(Editor& ed) {
     default: break;
   }
   if (st.LastKey == kScanF1) {
-    // The help screen belongs here; until it exists F1 only shows the cursor again.
+    // The key that closes the help screen goes on through the tests below and the end test.
+    ShowHelp(ed);
     ShowCursorCell(ed, st.DrawChar, st.CurFore);
   }
   if (st.LastKey == kScanF10) {
@@ -138,7 +140,7 @@ void MoveCursorTo(Editor& ed, int col, int row) {
   ShowCursorCell(ed, st.DrawChar, st.CurFore);
 }
 
-void StartEditor(Editor& ed, std::string_view first_argument) {
+void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
   Console& con = ed.console;
   EditorState& st = ed.state;
   Design& d = ed.design;
@@ -161,6 +163,7 @@ void StartEditor(Editor& ed, std::string_view first_argument) {
   st.CursorMode = true;
   ResetDesign(d);
   d.Used = UsedArea{80, 0, 24, 0};
+  if (show_title) ShowTitle(ed);
   ShowStatusLine(ed);
   st.CursorCol = 40;
   st.CursorRow = 12;
@@ -203,7 +206,7 @@ int RunCommandLoop(Editor& ed) {
 }
 
 int RunEditor(Editor& ed, std::string_view first_argument) {
-  StartEditor(ed, first_argument);
+  StartEditor(ed, first_argument, true);
   return RunCommandLoop(ed);
 }
 
