@@ -9,6 +9,7 @@
 #include "commands/teletype.h"
 #include "commands/text_entry.h"
 #include "editor/screens.h"
+#include "files/ascii_import.h"
 #include "files/design_file.h"
 #include "writers/save_menu.h"
 
@@ -34,6 +35,7 @@ constexpr std::array kCommands = {
     Command{'E', HandleEraseAllKey, AfterStep::ShowCursor},
     Command{'S', SaveMenu},
     Command{'L', LoadDesign, AfterStep::CentreCursorAndStatus},
+    Command{'A', ImportAscii, AfterStep::ShowCursorAndStatus},
     Command{'I', HandleInputFieldKey},
     Command{'R', HandleCharNumberKey},
     Command{'G', HandleCharTableKey},
@@ -56,6 +58,10 @@ void RunAfterStep(Editor& ed, AfterStep after) {
       return;
     case AfterStep::ShowCursor:
       ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      return;
+    case AfterStep::ShowCursorAndStatus:
+      ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      ShowStatusLine(ed);
       return;
   }
 }

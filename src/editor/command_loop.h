@@ -10,6 +10,7 @@ namespace velm {
 enum class AfterStep {
   Nothing,
   ShowCursor,             // ShowCursorCell(DrawChar, CurFore)
+  ShowCursorAndStatus,    // ShowCursorCell(DrawChar, CurFore); ShowStatusLine
   CentreCursorAndStatus,  // cursor to 40, 12; ShowCursorCell(DrawChar, CurFore); ShowStatusLine
 };
 
