@@ -78,7 +78,12 @@ void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore);
 // 2000 ms so it can be read before the loop clears it.
 void ShowWarning(Editor& ed, std::string_view text);
 
-// A file that could not be read or written: ShowWarning with "<what>: <reason>".
+// A file that could not be read or written: ShowWarning with FileErrorMessage.
 void ReportFileError(Editor& ed, std::string_view what, std::string_view reason);
+
+// "<what>: <reason>", where `what` is "Cannot <verb> <name>". When that passes the 79 columns
+// a message may take, the name is shortened from its front to "..." and its end, so the
+// reason is always seen whole.
+std::string FileErrorMessage(std::string_view what, std::string_view reason);
 
 }  // namespace velm

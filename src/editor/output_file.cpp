@@ -1,0 +1,26 @@
+#include "editor/output_file.h"
+
+#include <string>
+
+#include "platform/dos_files.h"
+
+namespace velm {
+
+bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view bytes) {
+  const std::string what = "Cannot write " + std::string(file_name);
+  // An empty name leaves only the extension, which would make a hidden file on this system.
+  const std::string host = HostPath(file_name);
+  const std::size_t slash = host.rfind('/');
+  const std::string_view base =
+      std::string_view(host).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (base.empty() || base.front() == '.') {
+    ReportFileError(ed, what, "No file name");
+    return false;
+  }
+  FileError error;
+  if (WriteWholeFile(file_name, bytes, &error)) return true;
+  ReportFileError(ed, what, error.reason);
+  return false;
+}
+
+}  // namespace velm
