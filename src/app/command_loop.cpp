@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "commands/block_copy.h"
 #include "commands/colours.h"
 #include "commands/input_fields.h"
 #include "commands/rectangles.h"
@@ -37,6 +38,7 @@ constexpr std::array kCommands = {
     Command{'L', LoadDesign, AfterStep::CentreCursorAndStatus},
     Command{'A', ImportAscii, AfterStep::ShowCursorAndStatus},
     Command{'I', HandleInputFieldKey},
+    Command{kCtrlK, HandleBlockKey},
     Command{'R', HandleCharNumberKey},
     Command{'G', HandleCharTableKey},
 };
