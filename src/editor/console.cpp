@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/dos_files.h"
+
 namespace velm {
 
 void VideoWrite(Console& console, int col0, int row0, std::uint8_t attr, std::string_view text) {
@@ -108,7 +110,8 @@ std::string UpperStr(std::string_view text) {
 }
 
 bool NameHasDot(const EditorState& state) {
-  return state.ProgramName.find('.') != std::string::npos;
+  // Only the file's own name counts: ../menu and MY.DESIGNS/MENU still get their extension.
+  return DosBaseName(state.ProgramName).find('.') != std::string_view::npos;
 }
 
 std::string FileNameWithDefault(const EditorState& state, std::string_view extension) {

@@ -58,7 +58,7 @@ bool ReadValue(Editor& ed, std::int16_t& value);
 // The text cut to 80 characters with a..z made capitals.
 std::string UpperStr(std::string_view text);
 
-// True when ProgramName holds a dot.
+// True when the last part of ProgramName (after any folder) holds a dot.
 bool NameHasDot(const EditorState& state);
 // ProgramName as a file name: used as typed when it holds a dot, else with the extension added.
 std::string FileNameWithDefault(const EditorState& state, std::string_view extension);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/dos_files.h"
 #include "writers/routine_texts.h"
 #include "writers/save_menu.h"
 
@@ -177,7 +178,9 @@ bool WritePascalProgram(Editor& ed) {
   con.Write("Do you want fast screens? (Y/N): ");
   answers.fast_screens = AskYesNo(ed);
 
-  PascalProgram program = BuildPascalProgram(ed.design, program_name, st.CursorCol, answers);
+  // The program line takes the file's own name: a folder in it would not compile.
+  PascalProgram program =
+      BuildPascalProgram(ed.design, DosBaseName(program_name), st.CursorCol, answers);
   program.ProgramName = program_name;
   const bool written = SaveGeneratedFile(ed, file_name, program);
   if (written) ClearMessageLine(ed);
