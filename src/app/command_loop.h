@@ -11,7 +11,7 @@ enum class AfterStep {
   Nothing,
   ShowCursor,             // ShowCursorCell(DrawChar, CurFore)
   ShowCursorAndStatus,    // ShowCursorCell(DrawChar, CurFore); ShowStatusLine
-  CentreCursorAndStatus,  // cursor to 40, 12; ShowCursorCell(DrawChar, CurFore); ShowStatusLine
+  CentreCursorAndStatus,  // cursor to 40, 12 in Cursor mode; ShowCursorCell; ShowStatusLine
 };
 
 using CommandHandler = void (*)(Editor&);
