@@ -111,7 +111,11 @@ std::optional<std::string> ReadWholeFile(std::string_view dos_name, FileError* e
     if (error) error->reason = Reason(ENOENT);
     return std::nullopt;
   }
-  const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  return ReadHostFile(*path, error);
+}
+
+std::optional<std::string> ReadHostFile(const std::string& path, FileError* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) error->reason = Reason(errno);
     return std::nullopt;
@@ -134,7 +138,10 @@ std::optional<std::string> ReadWholeFile(std::string_view dos_name, FileError* e
 }
 
 bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError* error) {
-  const std::string path = PathForWriting(dos_name);
+  return WriteHostFile(PathForWriting(dos_name), bytes, error);
+}
+
+bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* error) {
   auto fail = [&](int error_number) {
     if (error) error->reason = Reason(error_number);
     return false;
