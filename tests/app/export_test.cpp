@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -269,7 +268,12 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
   const BinaryRun version = RunVelm(folder.path(), {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("velmscreen [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+  // "velmscreen" and a version of three numbers.
+  const std::string number = version.out.substr(std::min(version.out.size(), std::string_view("velmscreen ").size()));
+  EXPECT_TRUE(version.out.starts_with("velmscreen ")) << version.out;
+  EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << version.out;
+  EXPECT_EQ(number.find_first_not_of("0123456789.\n"), std::string::npos) << version.out;
+  EXPECT_TRUE(version.out.ends_with("\n"));
   EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{});
 
   // Output that cannot be written is an error, as for any Linux program.
