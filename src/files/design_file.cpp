@@ -114,8 +114,20 @@ class DesignFileReader {
   }
 
   // Up to the next CR, at most 80 characters kept; an LF not after a CR is a character.
-  std::string Text() {
+  std::string Text() { return Line(false); }
+
+  // The first line of a dBASE record. When it ends in the LF CR break, an LF right after the
+  // break is the second command's own first character, not part of a line end.
+  std::string DbaseFirstLine() { return Line(true); }
+
+  int BadLine() const { return bad_line_; }
+
+ private:
+  void EndFile() { pos_ = bytes_.size(); }
+
+  std::string Line(bool keep_line_feed_after_break) {
     std::string text;
+    char before = 0;
     while (pos_ < bytes_.size()) {
       const char c = bytes_[pos_];
       if (c == kEndOfFile) {
@@ -124,18 +136,14 @@ class DesignFileReader {
       }
       ++pos_;
       if (c == kCarriageReturn) {
-        SkipLineFeed();
+        if (!(keep_line_feed_after_break && before == kLineFeed)) SkipLineFeed();
         break;
       }
       if (text.size() < kMaxText) text.push_back(c);
+      before = c;
     }
     return text;
   }
-
-  int BadLine() const { return bad_line_; }
-
- private:
-  void EndFile() { pos_ = bytes_.size(); }
 
   void SkipLineFeed() {
     if (pos_ < bytes_.size() && bytes_[pos_] == kLineFeed) ++pos_;
@@ -336,7 +344,7 @@ DesignFileRead ReadDesignFile(std::string_view bytes) {
     InputField field;
     field.PascalSnippet = in.Text();
     field.BasicSnippet = in.Text();
-    std::string dbase_first = in.Text();
+    std::string dbase_first = in.DbaseFirstLine();
     field.DbaseSnippet = RebuildDbaseSnippet(std::move(dbase_first), in.Text());
     field.PrologSnippet = in.Text();
     d.InputFields.Set(slot, field);
