@@ -8,6 +8,7 @@
 #include "commands/rectangles.h"
 #include "commands/teletype.h"
 #include "commands/text_entry.h"
+#include "editor/command_interpreter.h"
 #include "files/design_file.h"
 #include "writers/save_menu.h"
 
@@ -36,6 +37,7 @@ constexpr std::array kCommands = {
     Command{'I', HandleInputFieldKey},
     Command{'R', HandleCharNumberKey},
     Command{'G', HandleCharTableKey},
+    Command{'>', HandleDosCommandKey},
 };
 
 std::uint8_t UpcaseLetter(std::uint8_t key) {

@@ -77,10 +77,13 @@ struct Spawn {
   }
 };
 
-void WaitFor(pid_t pid) {
+// The command's wait status.
+int WaitFor(pid_t pid) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 0;
   }
+  return status;
 }
 
 // A command that made its own process group the terminal's foreground (an interactive shell
@@ -108,8 +111,11 @@ void RunOnTerminal(std::string_view line) {
     WriteAll(STDERR_FILENO, message);
     return;
   }
-  WaitFor(pid);
+  const int status = WaitFor(pid);
   TakeForeground();
+  // As a shell does: the prompt after a command stopped by Ctrl-C starts on a line of its own.
+  if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
+    WriteAll(STDOUT_FILENO, "\n");
 }
 
 std::string RunCapturingOutput(std::string_view line) {

@@ -16,7 +16,7 @@ namespace velm {
 void RunOnTerminal(std::string_view line);
 
 // The most output RunCapturingOutput keeps: a command that writes more is stopped.
-inline constexpr std::size_t kMaxCapturedOutput = 1u << 20;
+inline constexpr std::size_t kMaxCapturedOutput = 64u << 10;
 
 // Runs the line with its input from /dev/null and returns its output and errors together, in
 // the order written. A command that writes more than kMaxCapturedOutput is killed, with all
