@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "commands/teletype.h"
+#include "editor/output_file.h"
 #include "files/ansi_import.h"
 #include "platform/dos_files.h"
-#include "writers/save_menu.h"
 
 namespace velm {
 
@@ -78,6 +78,12 @@ std::optional<std::int16_t> ParseDecimal(std::string_view token) {
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// An optional sign and one or more digits: a number, whatever its size.
+bool IsDecimalSpelling(std::string_view token) {
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
+  return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Reads the three kinds of line. A line ends at CR, and one LF right after it belongs to that
 // end; character 26 ends the file except where it is a cell's own byte. Past the end a number
 // reads as 0, a text as empty and a character as 26.
@@ -98,6 +104,7 @@ class DesignFileReader {
     const std::optional<std::int16_t> number = ParseDecimal(bytes_.substr(start, pos_ - start));
     if (!number) {
       bad_line_ = LineAt(start);
+      bad_is_big_number_ = IsDecimalSpelling(bytes_.substr(start, pos_ - start));
       return false;
     }
     value = *number;
@@ -121,6 +128,8 @@ class DesignFileReader {
   std::string DbaseFirstLine() { return Line(true); }
 
   int BadLine() const { return bad_line_; }
+  // The refused token spells a decimal number that 16 bits cannot hold.
+  bool BadIsBigNumber() const { return bad_is_big_number_; }
 
  private:
   void EndFile() { pos_ = bytes_.size(); }
@@ -173,6 +182,7 @@ class DesignFileReader {
   std::string_view bytes_;
   std::size_t pos_ = 0;
   int bad_line_ = 0;
+  bool bad_is_big_number_ = false;
 };
 
 // The snippet rebuilt from its two lines: the LF that ends the first is the break's own.
@@ -196,7 +206,9 @@ DesignFileRead Refused(std::string reason) {
 }
 
 DesignFileRead NotANumber(const DesignFileReader& in) {
-  return Refused("line " + std::to_string(in.BadLine()) + " is not a number");
+  const std::string line = "line " + std::to_string(in.BadLine());
+  if (in.BadIsBigNumber()) return Refused(line + " is a number outside -32768 to 32767");
+  return Refused(line + " is not a number");
 }
 
 // ---- The editor's side ---------------------------------------------------------------------
@@ -302,6 +314,11 @@ std::string DesignFileBytes(const Design& design, const EditorState& state) {
 
 DesignFileRead ReadDesignFile(std::string_view bytes) {
   if (bytes.empty()) return Refused("the file is empty");
+  // A file whose lines end in LF alone (written on Linux by hand or by a script) would read as
+  // one line; say so rather than name the damage that follows from it.
+  if (bytes.find(kCarriageReturn) == std::string_view::npos &&
+      bytes.find(kLineFeed) != std::string_view::npos)
+    return Refused("lines must end in CR LF, not LF alone");
   DesignFileRead read;
   Design& d = read.loaded.design;
   ResetDesign(d);
