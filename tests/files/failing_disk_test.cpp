@@ -65,12 +65,17 @@ struct Output {
   const char* extension;
 };
 
+void PrintTo(const Output& o, std::ostream* os) { *os << o.key; }
+
 const Output kOutputs[] = {
     {"F", "", ".VSD"},
     {"P", "yn", ".PAS"},
 };
 
 enum class Failure { ReadOnlyFolder, MissingFolder, NameRefused, FullDisk, SizeLimit };
+
+const char* FailureName(Failure f);
+void PrintTo(Failure f, std::ostream* os) { *os << FailureName(f); }
 
 const char* FailureName(Failure f) {
   switch (f) {
@@ -232,12 +237,17 @@ struct Reader {
   const char* extension;
 };
 
+void PrintTo(const Reader& r, std::ostream* os) { *os << r.name; }
+
 const Reader kReaders[] = {
     {"Load", "L", ".VSD"},
     {"AsciiImport", "A", ".ASC"},
 };
 
 enum class BadFile { Folder, Fifo, Unreadable, EndlessDevice };
+
+const char* BadFileName(BadFile b);
+void PrintTo(BadFile b, std::ostream* os) { *os << BadFileName(b); }
 
 const char* BadFileName(BadFile b) {
   switch (b) {
