@@ -80,6 +80,7 @@ void ShowPositionReadout(Editor& ed) {
   std::snprintf(readout, sizeof readout, "%3d%3d", ed.state.CursorCol, ed.state.CursorRow);
   ed.console.GotoXY(1, 1);
   ed.console.Write(readout);
+  ed.ReadoutShown = true;
 }
 
 void ToggleNamedVariables(Editor& ed) {
@@ -190,8 +191,17 @@ void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
 void RunCommandPass(Editor& ed) {
   EditorState& st = ed.state;
   UndoHistory::PassStart start = UndoHistory::StartOfPass(st);
-  ClearMessageLine(ed);
-  st.LastKey = ed.console.ReadKey();
+  if (ed.ReadoutShown) {
+    // The position readout stays on row 1 until the next key; then the line is cleared as
+    // any pass clears it.
+    ed.ReadoutShown = false;
+    ed.console.GotoXY(1, kMessageRow);
+    st.LastKey = ed.console.ReadKey();
+    ClearMessageLine(ed);
+  } else {
+    ClearMessageLine(ed);
+    st.LastKey = ed.console.ReadKey();
+  }
   const Command* command = FindCommand(UpcaseLetter(st.LastKey));
   if (command) {
     command->handler(ed);
