@@ -31,7 +31,8 @@ bool ShowsForeground(std::uint8_t ch) { return ch != 0 && ch != 32 && ch != 255;
 
 // What a reader of the file holds after the sequences so far.
 struct Rendition {
-  int fore = 7;  // ANSI colour numbers
+  static constexpr int kUnknown = -1;
+  int fore = 7;  // ANSI colour numbers, or kUnknown
   int back = 0;
   bool bold = false;
   bool blink = false;
@@ -46,10 +47,18 @@ void ApplySelectGraphicRendition(Rendition& r, std::string_view sequence) {
     if (end == std::string_view::npos) end = params.size();
     int value = 0;
     for (std::size_t i = start; i < end; ++i) value = value * 10 + (params[i] - '0');
-    if (value == 0) r = Rendition{};
-    else if (value == 1) r.bold = true;
-    else if (value == 5) r.blink = true;
-    else if (value >= 30 && value <= 37) r.fore = value - 30;
+    // Some readers (ansilove among them) add the bright half of the colour once more for a
+    // 1 or 5 that is already on, so that colour counts as unknown until it is set again.
+    if (value == 0) {
+      r = Rendition{};
+    } else if (value == 1) {
+      if (r.bold) r.fore = Rendition::kUnknown;
+      r.bold = true;
+    } else if (value == 5) {
+      if (r.blink) r.back = Rendition::kUnknown;
+      r.blink = true;
+    }
+    if (value >= 30 && value <= 37) r.fore = value - 30;
     else if (value >= 40 && value <= 47) r.back = value - 40;
     start = end + 1;
   }
