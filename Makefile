@@ -9,7 +9,7 @@ ifeq ($(WERROR),1)
 CMAKE_FLAGS += -DVELM_WERROR=ON
 endif
 
-.PHONY: run test build configure setup bench clean
+.PHONY: run test build configure setup bench fuzz clean
 
 # Installs the Debian packages that are missing (tools/packages.txt); VELM_NO_SETUP=1 skips it.
 setup:
@@ -30,6 +30,14 @@ test: build
 bench: build
 	./$(BUILD)/bench/velm_bench_keys
 	bench/idle_cpu.sh ./$(BUILD)/velmscreen
+
+# The fuzzers, built with clang in their own folder and run FUZZ_SECONDS each.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DVELM_FUZZ=ON -DVELM_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "editor/command_loop.h"
+#include "app/command_loop.h"
 #include "platform/headless_monitor.h"
 
 int main() {

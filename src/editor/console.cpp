@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/dos_files.h"
+
 namespace velm {
 
 void VideoWrite(Console& console, int col0, int row0, std::uint8_t attr, std::string_view text) {
@@ -108,7 +110,8 @@ std::string UpperStr(std::string_view text) {
 }
 
 bool NameHasDot(const EditorState& state) {
-  return state.ProgramName.find('.') != std::string::npos;
+  // Only the file's own name counts: ../menu and MY.DESIGNS/MENU still get their extension.
+  return DosBaseName(state.ProgramName).find('.') != std::string_view::npos;
 }
 
 std::string FileNameWithDefault(const EditorState& state, std::string_view extension) {
@@ -211,10 +214,24 @@ void ShowWarning(Editor& ed, std::string_view text) {
 }
 
 void ReportFileError(Editor& ed, std::string_view what, std::string_view reason) {
-  std::string message(what);
-  message += ": ";
-  message += reason;
-  ShowWarning(ed, message);
+  ShowWarning(ed, FileErrorMessage(what, reason));
+}
+
+std::string FileErrorMessage(std::string_view what, std::string_view reason) {
+  constexpr std::size_t kRoom = kScreenColumns - 1;
+  constexpr std::string_view kEllipsis = "...";
+  std::string message = std::string(what) + ": " + std::string(reason);
+  if (message.size() <= kRoom) return message;
+  // "Cannot <verb> <name>": the name gives way, keeping its end (the file's own name).
+  const std::size_t verb_end = what.find(' ', what.find(' ') + 1);
+  if (verb_end == std::string_view::npos) return message;
+  const std::string_view prefix = what.substr(0, verb_end + 1);
+  const std::string_view name = what.substr(verb_end + 1);
+  const std::size_t fixed = prefix.size() + 2 + reason.size() + kEllipsis.size();
+  if (fixed >= kRoom) return message;
+  const std::size_t keep = std::min(name.size(), kRoom - fixed);
+  return std::string(prefix) + std::string(kEllipsis) + std::string(name.substr(name.size() - keep)) +
+         ": " + std::string(reason);
 }
 
 }  // namespace velm

@@ -58,7 +58,7 @@ bool ReadValue(Editor& ed, std::int16_t& value);
 // The text cut to 80 characters with a..z made capitals.
 std::string UpperStr(std::string_view text);
 
-// True when ProgramName holds a dot.
+// True when the last part of ProgramName (after any folder) holds a dot.
 bool NameHasDot(const EditorState& state);
 // ProgramName as a file name: used as typed when it holds a dot, else with the extension added.
 std::string FileNameWithDefault(const EditorState& state, std::string_view extension);
@@ -78,7 +78,12 @@ void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore);
 // 2000 ms so it can be read before the loop clears it.
 void ShowWarning(Editor& ed, std::string_view text);
 
-// A file that could not be read or written: ShowWarning with "<what>: <reason>".
+// A file that could not be read or written: ShowWarning with FileErrorMessage.
 void ReportFileError(Editor& ed, std::string_view what, std::string_view reason);
+
+// "<what>: <reason>", where `what` is "Cannot <verb> <name>". When that passes the 79 columns
+// a message may take, the name is shortened from its front to "..." and its end, so the
+// reason is always seen whole.
+std::string FileErrorMessage(std::string_view what, std::string_view reason);
 
 }  // namespace velm

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "commands/teletype.h"
+#include "editor/output_file.h"
 #include "platform/dos_files.h"
-#include "writers/save_menu.h"
 
 namespace velm {
 
@@ -77,6 +77,12 @@ std::optional<std::int16_t> ParseDecimal(std::string_view token) {
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// An optional sign and one or more digits: a number, whatever its size.
+bool IsDecimalSpelling(std::string_view token) {
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
+  return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Reads the three kinds of line. A line ends at CR, and one LF right after it belongs to that
 // end; character 26 ends the file except where it is a cell's own byte. Past the end a number
 // reads as 0, a text as empty and a character as 26.
@@ -97,6 +103,7 @@ class DesignFileReader {
     const std::optional<std::int16_t> number = ParseDecimal(bytes_.substr(start, pos_ - start));
     if (!number) {
       bad_line_ = LineAt(start);
+      bad_is_big_number_ = IsDecimalSpelling(bytes_.substr(start, pos_ - start));
       return false;
     }
     value = *number;
@@ -113,8 +120,22 @@ class DesignFileReader {
   }
 
   // Up to the next CR, at most 80 characters kept; an LF not after a CR is a character.
-  std::string Text() {
+  std::string Text() { return Line(false); }
+
+  // The first line of a dBASE record. When it ends in the LF CR break, an LF right after the
+  // break is the second command's own first character, not part of a line end.
+  std::string DbaseFirstLine() { return Line(true); }
+
+  int BadLine() const { return bad_line_; }
+  // The refused token spells a decimal number that 16 bits cannot hold.
+  bool BadIsBigNumber() const { return bad_is_big_number_; }
+
+ private:
+  void EndFile() { pos_ = bytes_.size(); }
+
+  std::string Line(bool keep_line_feed_after_break) {
     std::string text;
+    char before = 0;
     while (pos_ < bytes_.size()) {
       const char c = bytes_[pos_];
       if (c == kEndOfFile) {
@@ -123,18 +144,14 @@ class DesignFileReader {
       }
       ++pos_;
       if (c == kCarriageReturn) {
-        SkipLineFeed();
+        if (!(keep_line_feed_after_break && before == kLineFeed)) SkipLineFeed();
         break;
       }
       if (text.size() < kMaxText) text.push_back(c);
+      before = c;
     }
     return text;
   }
-
-  int BadLine() const { return bad_line_; }
-
- private:
-  void EndFile() { pos_ = bytes_.size(); }
 
   void SkipLineFeed() {
     if (pos_ < bytes_.size() && bytes_[pos_] == kLineFeed) ++pos_;
@@ -164,6 +181,7 @@ class DesignFileReader {
   std::string_view bytes_;
   std::size_t pos_ = 0;
   int bad_line_ = 0;
+  bool bad_is_big_number_ = false;
 };
 
 // The snippet rebuilt from its two lines: the LF that ends the first is the break's own.
@@ -187,7 +205,9 @@ DesignFileRead Refused(std::string reason) {
 }
 
 DesignFileRead NotANumber(const DesignFileReader& in) {
-  return Refused("line " + std::to_string(in.BadLine()) + " is not a number");
+  const std::string line = "line " + std::to_string(in.BadLine());
+  if (in.BadIsBigNumber()) return Refused(line + " is a number outside -32768 to 32767");
+  return Refused(line + " is not a number");
 }
 
 // ---- The editor's side ---------------------------------------------------------------------
@@ -293,6 +313,11 @@ std::string DesignFileBytes(const Design& design, const EditorState& state) {
 
 DesignFileRead ReadDesignFile(std::string_view bytes) {
   if (bytes.empty()) return Refused("the file is empty");
+  // A file whose lines end in LF alone (written on Linux by hand or by a script) would read as
+  // one line; say so rather than name the damage that follows from it.
+  if (bytes.find(kCarriageReturn) == std::string_view::npos &&
+      bytes.find(kLineFeed) != std::string_view::npos)
+    return Refused("lines must end in CR LF, not LF alone");
   DesignFileRead read;
   Design& d = read.loaded.design;
   ResetDesign(d);
@@ -335,7 +360,7 @@ DesignFileRead ReadDesignFile(std::string_view bytes) {
     InputField field;
     field.PascalSnippet = in.Text();
     field.BasicSnippet = in.Text();
-    std::string dbase_first = in.Text();
+    std::string dbase_first = in.DbaseFirstLine();
     field.DbaseSnippet = RebuildDbaseSnippet(std::move(dbase_first), in.Text());
     field.PrologSnippet = in.Text();
     d.InputFields.Set(slot, field);

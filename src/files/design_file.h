@@ -41,8 +41,9 @@ struct DesignFileRead {
   LoadedDesign loaded;
 };
 
-// Reads the bytes of a design file. Refused, with nothing of the file used: a number line
-// that is not a 16-bit decimal integer, a UsedArea that is neither inside 1..80 x 1..25 nor
+// Reads the bytes of a design file. Refused, with nothing of the file used: a file whose
+// lines end in LF alone, a number line that is not a 16-bit decimal integer (a number too
+// large for 16 bits is named as such), a UsedArea that is neither inside 1..80 x 1..25 nor
 // an empty one whose bounds stay within FirstCol/FirstRow 1..80/1..25 and LastCol/LastRow
 // 0..80/0..25, a count outside 0..100. A file that ends early is read, not refused.
 DesignFileRead ReadDesignFile(std::string_view bytes);

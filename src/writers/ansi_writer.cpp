@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "writers/save_menu.h"
 
@@ -124,15 +125,14 @@ void AnsiForegroundSequence(int fore, std::string& sequence) {
 
 void AppendCp437Byte(std::string& out, std::uint8_t ch) { out.push_back(static_cast<char>(ch)); }
 
-AnsiFile BuildAnsiFile(const Design& design, bool clear_screen, AnsiCharacterText character_text) {
-  std::int16_t cur_fore = 0, cur_back = 0;
-  ScanStartColours(design, cur_fore, cur_back);
-
+GeneratedFile BuildAnsiFile(const Design& design, bool clear_screen,
+                            AnsiCharacterText character_text) {
+  RunningColours running = ScannedStartColours(design);
   AnsiStream out;
   std::string sequence;
-  AnsiBackgroundSequence(cur_back, sequence);
+  AnsiBackgroundSequence(running.back, sequence);
   out.Sequence(sequence);
-  AnsiForegroundSequence(cur_fore, sequence);
+  AnsiForegroundSequence(running.fore, sequence);
   out.Sequence(sequence);
   if (clear_screen) out.Sequence("[2J");
 
@@ -141,14 +141,14 @@ AnsiFile BuildAnsiFile(const Design& design, bool clear_screen, AnsiCharacterTex
     for (int col = 1; col <= kGridColumns; ++col) {
       const std::uint8_t back = design.BackGrid.Get(col, row);
       const std::uint8_t fore = design.ForeGrid.Get(col, row);
-      if (back != cur_back) {
-        cur_back = back;
-        AnsiBackgroundSequence(cur_back, sequence);
+      if (back != running.back) {
+        running.back = back;
+        AnsiBackgroundSequence(running.back, sequence);
         out.Sequence(sequence);
       }
-      if (fore != cur_fore) {
-        cur_fore = fore;
-        AnsiForegroundSequence(cur_fore, sequence);
+      if (fore != running.fore) {
+        running.fore = fore;
+        AnsiForegroundSequence(running.fore, sequence);
         out.Sequence(sequence);
       }
       std::uint8_t ch = design.CharGrid.Get(col, row);
@@ -159,7 +159,7 @@ AnsiFile BuildAnsiFile(const Design& design, bool clear_screen, AnsiCharacterTex
       character_text(out.Bytes(), ch);
     }
   }
-  return AnsiFile{out.Bytes(), cur_fore, cur_back};
+  return FinishedFile(std::move(out.Bytes()), running);
 }
 
 bool WriteAnsiFile(Editor& ed) {
@@ -170,13 +170,10 @@ bool WriteAnsiFile(Editor& ed) {
 
   const std::string file_name = FileNameWithDefault(st, ".ANS");
   ShowCreatingMessage(ed, file_name);
-  const AnsiFile file = BuildAnsiFile(ed.design, clear_screen);
-  const bool written = WriteOutputFile(ed, file_name, file.bytes);
-  if (written) {
-    StripColon(st.ProgramName);
-    st.CurFore = file.CurFore;
-    st.CurBack = file.CurBack;
-  }
+  GeneratedFile file = BuildAnsiFile(ed.design, clear_screen);
+  file.ProgramName = st.ProgramName;
+  StripColon(*file.ProgramName);
+  const bool written = SaveGeneratedFile(ed, file_name, file);
   ShowStatusLine(ed);
   return written;
 }

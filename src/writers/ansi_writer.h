@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/console.h"
+#include "writers/row_walk.h"
 
 namespace velm {
 
@@ -24,14 +25,8 @@ void AnsiForegroundSequence(int fore, std::string& sequence);
 using AnsiCharacterText = void (*)(std::string& out, std::uint8_t ch);
 void AppendCp437Byte(std::string& out, std::uint8_t ch);
 
-struct AnsiFile {
-  std::string bytes;
-  // The running colours: the colours of the last cell written (column 80, row 24).
-  std::int16_t CurFore = 0;
-  std::int16_t CurBack = 0;
-};
-
-// Builds the file from the design; the used area plays no part. It opens with the sequence
+// Builds the file from the design; the used area plays no part. The running colours it
+// leaves are the last cell's (column 80, row 24). It opens with the sequence
 // of the colour scan's background and then that of its text colour, then ESC[2J when
 // clear_screen, then each row's cursor position and 80 cells, with a background sequence
 // where the background changes and a text-colour sequence where the text colour changes.
@@ -46,8 +41,8 @@ struct AnsiFile {
 //
 // A byte that an ANSI reader acts on instead of showing (7, 8, 9, 10, 13, 26 and 27) is
 // written as a blank, so the rest of the picture stays whole.
-AnsiFile BuildAnsiFile(const Design& design, bool clear_screen,
-                       AnsiCharacterText character_text = AppendCp437Byte);
+GeneratedFile BuildAnsiFile(const Design& design, bool clear_screen,
+                            AnsiCharacterText character_text = AppendCp437Byte);
 
 // Save menu, key E. Asks "Do you want a Clear Screen at the beginning? (Y/N) ", shows
 // "Creating NAME.ANS" and writes the file; on success ProgramName keeps what follows its last

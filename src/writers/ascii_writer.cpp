@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "editor/output_file.h"
+#include "writers/row_walk.h"
 #include "writers/save_menu.h"
 
 namespace velm {
@@ -18,11 +20,7 @@ std::string Blanks(int n) {
 }
 
 AsciiFile BuildAsciiFile(const Design& design) {
-  const UsedArea& used = design.Used;
-  const int first_col = std::max<int>(used.FirstCol, 1);
-  const int last_col = std::min<int>(used.LastCol, kGridColumns);
-  const int first_row = std::clamp<int>(used.FirstRow, 1, kGridRows + 1);
-  const int last_row = std::min<int>(used.LastRow, kGridRows);
+  const auto [first_col, last_col, first_row, last_row] = ClampedBounds(design.Used);
 
   OutputText out;
   for (int row = 1; row < first_row; ++row) out.Line(" ");

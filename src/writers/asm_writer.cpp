@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "editor/output_file.h"
+#include "writers/row_walk.h"
 #include "writers/save_menu.h"
 
 namespace velm {
@@ -114,17 +116,14 @@ class DbOperands {
 }  // namespace
 
 AsmProgram BuildAsmProgram(const Design& design) {
-  const UsedArea& used = design.Used;
-  const int first_col = std::max<int>(used.FirstCol, 1);
-  const int last_col = std::min<int>(used.LastCol, kGridColumns);
-  const int first_row = std::max<int>(used.FirstRow, 1);
-  const int last_row = std::min<int>(used.LastRow, kGridRows);
+  const WriterBounds bounds = ClampedBounds(design.Used);
+  const auto [first_col, last_col, first_row, last_row] = bounds;
 
   OutputText out;
   for (std::size_t i = 0; i + 1 < kHead.size(); ++i) out.Line(kHead[i]);
   out.Put(kHead.back());
 
-  for (int row = 1; row < kLeadingRowLimit && RowIsEmpty(design, row, used.FirstCol, used.LastCol);
+  for (int row = 1; row < kLeadingRowLimit && RowIsEmpty(design, row, first_col, last_col);
        ++row)
     out.Line("      DB        CR,LF");
 

@@ -1,7 +1,5 @@
 #include "writers/c_writer.h"
 
-#include <algorithm>
-
 #include "writers/save_menu.h"
 
 namespace velm {
@@ -24,37 +22,31 @@ void PutFormatChar(OutputText& out, std::uint8_t ch) {
 
 }  // namespace
 
-std::string BuildCProgram(const Design& design) {
+GeneratedFile BuildCProgram(const Design& design) {
   OutputText out;
   out.Line("#include <stdio.h>");
   out.Line("int main()");
   out.Line("{");
-  const UsedArea& used = design.Used;
-  const int last_col = std::min<int>(used.LastCol, kGridColumns);
-  const int first_row = std::max<int>(used.FirstRow, 1);
-  const int last_row = std::min<int>(used.LastRow, kGridRows);
-  for (int row = first_row; row <= last_row; ++row) {
+  const WriterBounds bounds = ClampedBounds(design.Used);
+  for (int row = bounds.first_row; row <= bounds.last_row; ++row) {
     out.Put("printf(\"");
-    if (RowIsEmpty(design, row, used.FirstCol, used.LastCol)) {
+    if (RowIsEmpty(design, row, bounds.first_col, bounds.last_col)) {
       out.PutChar(' ');
     } else {
-      for (int col = 1; col <= last_col; ++col) PutFormatChar(out, design.CharGrid.Get(col, row));
+      for (int col = 1; col <= bounds.last_col; ++col)
+        PutFormatChar(out, design.CharGrid.Get(col, row));
     }
     out.Put("\\n\");").EndLine();
   }
   out.Line("}");
-  return out.Bytes();
+  return FinishedFile(out.Bytes(), ScannedStartColours(design));
 }
 
 bool WriteCProgram(Editor& ed) {
-  EditorState& st = ed.state;
-  const std::string file_name = FileNameWithDefault(st, ".C");
+  const std::string file_name = FileNameWithDefault(ed.state, ".C");
   ShowCreatingMessage(ed, file_name);
-  const bool written = WriteOutputFile(ed, file_name, BuildCProgram(ed.design));
-  if (written) {
-    ScanStartColours(ed.design, st.CurFore, st.CurBack);
-    ClearMessageLine(ed);
-  }
+  const bool written = SaveGeneratedFile(ed, file_name, BuildCProgram(ed.design));
+  if (written) ClearMessageLine(ed);
   ShowStatusLine(ed);
   return written;
 }

@@ -3,9 +3,8 @@
 // one printf call per row, from column 1, so each row keeps its distance from the left edge.
 // It sets no colours and positions no cursor. The program compiles with today's compilers
 // (it includes stdio.h and declares int main()) as well as with those of the DOS era.
-#include <string>
-
 #include "editor/console.h"
+#include "writers/row_walk.h"
 
 namespace velm {
 
@@ -14,8 +13,9 @@ namespace velm {
 // written as a call that prints one blank. Characters C reads specially in a printf format
 // are escaped so the program prints them: the double quote as \", the backslash as \\ and
 // the percent sign as %%; 10, 13 and 26 go in as \n, \r and \032 so the source keeps one
-// line per row; a cell holding 0 prints a blank. Other bytes go in raw.
-std::string BuildCProgram(const Design& design);
+// line per row; a cell holding 0 prints a blank. Other bytes go in raw. The program writes
+// no colours; the running colours are the colour scan's.
+GeneratedFile BuildCProgram(const Design& design);
 
 // Save menu, key C. Shows "Creating NAME.C" and writes the file; on success CurFore and
 // CurBack take the colour scan's values and the MessageLine is cleared; true. A file that

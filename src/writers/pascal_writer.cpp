@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/dos_files.h"
 #include "writers/routine_texts.h"
 #include "writers/save_menu.h"
 
@@ -63,42 +64,53 @@ void PutGotoXY(OutputText& out, int col, int row) {
   out.Put("gotoxy(").PutNumber(col).Put(",").PutNumber(row).Put(");").EndLine();
 }
 
-struct RunningColours {
-  std::int16_t fore;
-  std::int16_t back;
-};
-
-void WriteRow(OutputText& out, const Design& design, int row, int first_col, int last_col,
-              bool span_test, bool colour, RunningColours& running) {
-  PutGotoXY(out, first_col, row);
-  OpenWrite(out);
-  for (int col = first_col; col <= last_col; ++col) {
-    const std::int16_t fore = design.ForeGrid.Get(col, row);
-    if (fore != running.fore && span_test && fore != 0) {
-      running.fore = fore;
-      CloseWrite(out);
-      PutGotoXY(out, col, row);
-      if (colour) out.Put("textcolor(").PutNumber(running.fore).Put(");").EndLine();
-      OpenWrite(out);
-    }
-    const std::int16_t back = design.BackGrid.Get(col, row);
-    if (colour && back != running.back) {
-      running.back = back;
-      CloseWrite(out);
-      out.Put("TextBackground(").PutNumber(running.back).Put(");").EndLine();
-      OpenWrite(out);
-    }
-    const std::uint8_t ch = design.CharGrid.Get(col, row);
-    if (ch == kApostrophe) {
-      out.PutChar(kApostrophe).Put(",quote,").PutChar(kApostrophe);
-    } else if (BreaksPascalString(ch)) {
-      PutSplicedControl(out, ch);
-    } else {
-      out.PutChar(ch);
-    }
+// Puts a character of a screen row into the open write.
+void PutPascalCell(OutputText& out, std::uint8_t ch) {
+  if (ch == kApostrophe) {
+    out.PutChar(kApostrophe).Put(",quote,").PutChar(kApostrophe);
+  } else if (BreaksPascalString(ch)) {
+    PutSplicedControl(out, ch);
+  } else {
+    out.PutChar(ch);
   }
-  CloseWrite(out);
 }
+
+// The screen rows: a gotoxy and a write per row, split at every colour change.
+class PascalRows : public RowWriter {
+ public:
+  PascalRows(OutputText& out, bool colour, RunningColours& running)
+      : out_(out), colour_(colour), running_(running) {}
+
+  void BeginRow(const WrittenRow& row) override {
+    PutGotoXY(out_, row.first_col, row.row);
+    OpenWrite(out_);
+  }
+
+  void PutCell(const WrittenRow& row, const RowCell& cell) override {
+    // A cell in foreground 0 never starts a foreground change here.
+    if (ForegroundDiffers(cell, running_) && row.PassesSpanTest() && cell.fore != 0) {
+      running_.fore = cell.fore;
+      CloseWrite(out_);
+      PutGotoXY(out_, cell.col, cell.row);
+      if (colour_) out_.Put("textcolor(").PutNumber(running_.fore).Put(");").EndLine();
+      OpenWrite(out_);
+    }
+    if (colour_ && BackgroundDiffers(cell, running_)) {
+      running_.back = cell.back;
+      CloseWrite(out_);
+      out_.Put("TextBackground(").PutNumber(running_.back).Put(");").EndLine();
+      OpenWrite(out_);
+    }
+    PutPascalCell(out_, cell.ch);
+  }
+
+  void EndRow(const WrittenRow&) override { CloseWrite(out_); }
+
+ private:
+  OutputText& out_;
+  bool colour_;
+  RunningColours& running_;
+};
 
 }  // namespace
 
@@ -114,8 +126,7 @@ PascalProgram BuildPascalProgram(const Design& design, std::string_view program_
   out.Put("program ").Put(program_name).Put(";").EndLine();
   for (const std::string_view line : kHeadAfterName) out.Line(line);
 
-  RunningColours running{};
-  ScanStartColours(design, running.fore, running.back);
+  RunningColours running = ScannedStartColours(design);
 
   if (design.HasInputFields)
     for (const std::string_view line : kPascalInputSupportText) out.Line(line);
@@ -130,18 +141,8 @@ PascalProgram BuildPascalProgram(const Design& design, std::string_view program_
     out.Put("   TextBackground(").PutNumber(running.back).Put(");").EndLine();
   }
 
-  // Only cells on the grid are written, whatever bounds a loaded design brought.
-  const UsedArea& used = design.Used;
-  const int first_col = std::max<int>(used.FirstCol, 1);
-  const int last_col = std::min<int>(used.LastCol, kGridColumns);
-  const int first_row = std::max<int>(used.FirstRow, 1);
-  const int last_row = std::min<int>(used.LastRow, kGridRows);
-  for (int row = first_row; row <= last_row; ++row) {
-    if (RowIsEmpty(design, row, first_col, last_col) || first_col >= last_col) continue;
-    const bool span_test =
-        TextUpToCursor(design, cursor_col, row) && TextFromCursor(design, cursor_col, row);
-    WriteRow(out, design, row, first_col, last_col, span_test, answers.colour, running);
-  }
+  PascalRows rows(out, answers.colour, running);
+  WalkWrittenRows(design, ClampedBounds(design.Used), cursor_col, rows);
 
   const int teletype_count = std::clamp<int>(design.TeletypeCount, 0, kTableSlots);
   std::int16_t previous_fore = 0;
@@ -156,7 +157,7 @@ PascalProgram BuildPascalProgram(const Design& design, std::string_view program_
   for (int slot = 1; slot <= field_count; ++slot) out.Line(design.InputFields.Get(slot).PascalSnippet);
 
   out.Line("end.");
-  return PascalProgram{out.Bytes(), running.fore, running.back};
+  return FinishedFile(out.Bytes(), running);
 }
 
 bool WritePascalProgram(Editor& ed) {
@@ -177,14 +178,12 @@ bool WritePascalProgram(Editor& ed) {
   con.Write("Do you want fast screens? (Y/N): ");
   answers.fast_screens = AskYesNo(ed);
 
-  const PascalProgram program = BuildPascalProgram(ed.design, program_name, st.CursorCol, answers);
-  const bool written = WriteOutputFile(ed, file_name, program.bytes);
-  if (written) {
-    st.ProgramName = program_name;
-    st.CurFore = program.CurFore;
-    st.CurBack = program.CurBack;
-    ClearMessageLine(ed);
-  }
+  // The program line takes the file's own name: a folder in it would not compile.
+  PascalProgram program =
+      BuildPascalProgram(ed.design, DosBaseName(program_name), st.CursorCol, answers);
+  program.ProgramName = program_name;
+  const bool written = SaveGeneratedFile(ed, file_name, program);
+  if (written) ClearMessageLine(ed);
   ShowStatusLine(ed);
   return written;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "editor/console.h"
+#include "writers/row_walk.h"
 
 namespace velm {
 
@@ -15,12 +16,8 @@ struct PascalAnswers {
   bool fast_screens = false;  // "Do you want fast screens? (Y/N): "
 };
 
-struct PascalProgram {
-  std::string bytes;  // the whole .PAS file
-  // The running colours after the program: the colour scan's, or the last change written.
-  std::int16_t CurFore = 0;
-  std::int16_t CurBack = 0;
-};
+// The whole .PAS file and the running colours after it.
+using PascalProgram = GeneratedFile;
 
 // Builds the program from the design. The rows written are design.Used as the Save menu
 // left it (rows already trimmed); program_name goes into the "program" line as given (the

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "files/design_file.h"
-#include "platform/dos_files.h"
 #include "writers/ansi_writer.h"
 #include "writers/ascii_writer.h"
 #include "writers/asm_writer.h"
@@ -200,23 +199,6 @@ void ShowCreatingMessage(Editor& ed, std::string_view file_name) {
   ClearMessageLine(ed);
   ed.console.Write("Creating ");
   ed.console.Write(file_name);
-}
-
-bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view bytes) {
-  const std::string what = "Cannot write " + std::string(file_name);
-  // An empty name leaves only the extension, which would make a hidden file on this system.
-  const std::string host = HostPath(file_name);
-  const std::size_t slash = host.rfind('/');
-  const std::string_view base =
-      std::string_view(host).substr(slash == std::string::npos ? 0 : slash + 1);
-  if (base.empty() || base.front() == '.') {
-    ReportFileError(ed, what, "No file name");
-    return false;
-  }
-  FileError error;
-  if (WriteWholeFile(file_name, bytes, &error)) return true;
-  ReportFileError(ed, what, error.reason);
-  return false;
 }
 
 }  // namespace velm

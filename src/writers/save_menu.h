@@ -62,10 +62,4 @@ std::string DecimalText(long number);
 // ClearMessageLine, then "Creating " and the file name (no line end).
 void ShowCreatingMessage(Editor& ed, std::string_view file_name);
 
-// Writes the bytes as the whole file, replacing one of that name. On failure the earlier
-// file stays as it was, "Cannot write <name>: <reason>" is shown (with a beep, held for
-// 2000 ms) and the result is false. A name with nothing before its extension (an empty
-// name typed, or "A:") is refused with the reason "No file name".
-bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view bytes);
-
 }  // namespace velm

@@ -136,6 +136,27 @@ TEST(CursorCell, CursorModeShowsAYellowBlockOnTheCellsBackground) {
   RestoreCursorCell(s.ed);
 }
 
+TEST(FileErrorMessage, ALongNameGivesWaySoTheReasonIsSeenWhole) {
+  const std::string folder(70, 'D');
+  const struct {
+    std::string what, reason, message;
+  } cases[] = {
+      {"Cannot write DEMO.PAS", "Permission denied", "Cannot write DEMO.PAS: Permission denied"},
+      {"Cannot write " + folder + "/DEMO.PAS", "No space left on device",
+       "Cannot write ..." + std::string(29, 'D') + "/DEMO.PAS: No space left on device"},
+      {"Cannot load " + folder + ".VSD", "line 7 is a number outside -32768 to 32767",
+       "Cannot load ..." + std::string(16, 'D') + ".VSD: line 7 is a number outside -32768 to 32767"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = FileErrorMessage(c.what, c.reason);
+    EXPECT_EQ(message, c.message);
+    EXPECT_LE(message.size(), 79u);
+  }
+  HeadlessSession s;
+  ReportFileError(s.ed, "Cannot write " + folder + "/DEMO.PAS", "No space left on device");
+  EXPECT_EQ(s.TextAt(1, 1, 79), cases[1].message);
+}
+
 TEST(SmallHelpers, UpperStrCursorSizeAndDot) {
   EXPECT_EQ(UpperStr("a:demo\x82z"), "A:DEMO\x82Z");
   EXPECT_EQ(UpperStr(std::string(90, 'x')).size(), 80u);
@@ -145,10 +166,14 @@ TEST(SmallHelpers, UpperStrCursorSizeAndDot) {
     s.console.Present();
     EXPECT_EQ(s.monitor.LastCursor().block, block) << lines;
   }
-  s.ed.state.ProgramName = "DEMO";
-  EXPECT_EQ(FileNameWithDefault(s.ed.state, ".PAS"), "DEMO.PAS");
-  s.ed.state.ProgramName = "DEMO.SCR";
-  EXPECT_EQ(FileNameWithDefault(s.ed.state, ".PAS"), "DEMO.SCR");
+  // Only the file's own name decides whether the extension is added.
+  for (auto [typed, built] : {std::pair{"DEMO", "DEMO.PAS"}, {"DEMO.SCR", "DEMO.SCR"},
+                              {"../MENU", "../MENU.PAS"}, {"MY.DESIGNS/MENU", "MY.DESIGNS/MENU.PAS"},
+                              {"C:\\WORK.1\\MENU", "C:\\WORK.1\\MENU.PAS"},
+                              {"SUB/MENU.X", "SUB/MENU.X"}}) {
+    s.ed.state.ProgramName = typed;
+    EXPECT_EQ(FileNameWithDefault(s.ed.state, ".PAS"), built) << typed;
+  }
 }
 
 TEST(ShowStatusLine, LayoutAndColours) {

@@ -303,8 +303,10 @@ TEST(DesignFileFormat, DamagedFilesAreRefusedWithAReason) {
       {"1\r\n80\r\nx\r\n", "line 3 is not a number"},
       {"12x\r\n", "line 1 is not a number"},
       {"1 2\r\n", "used area 1..0 x 0..0 lies outside the screen"},  // "2" is not read: one per line
-      {"40000\r\n", "line 1 is not a number"},
-      {"-32769\r\n", "line 1 is not a number"},
+      {"40000\r\n", "line 1 is a number outside -32768 to 32767"},
+      {"-32769\r\n", "line 1 is a number outside -32768 to 32767"},
+      {head + "100000\r\n", "line 7 is a number outside -32768 to 32767"},
+      {"80\n0\n24\n0\n14\n0\n0\n0\n0\n0\n", "lines must end in CR LF, not LF alone"},
       {"+\r\n", "line 1 is not a number"},
       {"0\r\n80\r\n1\r\n25\r\n", "used area 0..80 x 1..25 lies outside the screen"},
       {"1\r\n80\r\n1\r\n26\r\n", "used area 1..80 x 1..26 lies outside the screen"},

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/command_loop.h"
+#include "app/command_loop.h"
 #include "platform/headless_monitor.h"
 
 namespace velm::test {

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "editor/command_loop.h"
+#include "app/command_loop.h"
 #include "platform/dos_files.h"
 #include "platform/headless_monitor.h"
 

@@ -15,7 +15,7 @@ using test::ReadFixture;
 TEST(AnsiGolden, WorkedExample) {
   Design d = BlankDesign({1, 1, 12, 12});
   PutText(d, 1, 1, "A", 14, 1);
-  const AnsiFile file = BuildAnsiFile(d, false);
+  const GeneratedFile file = BuildAnsiFile(d, false);
   ExpectSameBytes(file.bytes, ReadFixture("ansi_worked_example.ANS"));
   EXPECT_EQ(file.CurFore, 0);
   EXPECT_EQ(file.CurBack, 0);

@@ -73,7 +73,7 @@ TEST_F(CRun, OldAndNewCompilersBuildItAndItPrintsTheRows) {
   PutText(d, 10, 6, std::string("nul\0cell", 8), 7);
   PutText(d, 60, 8, "x", 7);
   TrimUsedRows(d);
-  const std::string source = BuildCProgram(d);
+  const std::string source = BuildCProgram(d).bytes;
   const std::string expected = ExpectedOutput(d);
   EXPECT_EQ(CompileAndRun(source, {"-std=gnu89", "-w"}), expected);
   EXPECT_EQ(CompileAndRun(source, {"-Werror=implicit-function-declaration", "-Werror=implicit-int"}),

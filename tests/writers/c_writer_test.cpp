@@ -16,21 +16,21 @@ using test::SplitCrLf;
 TEST(CGolden, WorkedExampleAndTheEmptyRowBetween) {
   Design d = BlankDesign({10, 11, 12, 12});
   PutText(d, 10, 12, "AB", 7);
-  ExpectSameBytes(BuildCProgram(d), ReadFixture("c_worked_example.C"));
+  ExpectSameBytes(BuildCProgram(d).bytes, ReadFixture("c_worked_example.C"));
   PutText(d, 10, 14, "C", 7);
   d.Used.LastRow = 14;
-  ExpectSameBytes(BuildCProgram(d), ReadFixture("c_empty_row.C"));
+  ExpectSameBytes(BuildCProgram(d).bytes, ReadFixture("c_empty_row.C"));
 }
 
 TEST(CGolden, EmptyDesignPrintsOneBlankLine) {
-  ExpectSameBytes(BuildCProgram(BlankDesign({80, 0, 12, 12})), ReadFixture("c_empty_design.C"));
+  ExpectSameBytes(BuildCProgram(BlankDesign({80, 0, 12, 12})).bytes, ReadFixture("c_empty_design.C"));
 }
 
 TEST(CWriter, RowsFromColumnOneEvenForOneColumnAndColouredBlanks) {
   Design d = BlankDesign({3, 3, 2, 3});
   PutText(d, 3, 2, "X", 7);
   PutText(d, 3, 3, " ", 0, 1);  // a blank on a blue background is content
-  const std::vector<std::string> lines = SplitCrLf(BuildCProgram(d));
+  const std::vector<std::string> lines = SplitCrLf(BuildCProgram(d).bytes);
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[3], "printf(\"  X\\n\");");
   EXPECT_EQ(lines[4], "printf(\"   \\n\");");
@@ -54,7 +54,7 @@ TEST(CWriter, EscapesWhatCReadsSpeciallyAndKeepsOtherBytesRaw) {
     PutText(d, 1, 5, c.cells, 7);
     d.Used.LastRow = 6;
     PutText(d, 1, 6, "x", 7);
-    const std::vector<std::string> lines = SplitCrLf(BuildCProgram(d));
+    const std::vector<std::string> lines = SplitCrLf(BuildCProgram(d).bytes);
     ASSERT_EQ(lines.size(), 6u) << c.written;
     EXPECT_EQ(lines[3], "printf(\"" + c.written + "\\n\");");
   }

@@ -1,4 +1,4 @@
-#include "editor/command_loop.h"
+#include "app/command_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "editor/command_loop.h"
+#include "app/command_loop.h"
 #include "platform/terminal_monitor.h"
 
 int main(int argc, char** argv) {

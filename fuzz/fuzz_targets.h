@@ -1,0 +1,123 @@
+#pragma once
+// One entry point per reader of outside input: the fuzzers call them with random bytes, and
+// the regression test calls them with every input kept under fuzz/regressions/. Each returns
+// normally for any input; a broken property is reported on stderr and aborts, which both the
+// fuzzer and the test see as a failure.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "editor/console.h"
+#include "files/design_file.h"
+#include "platform/headless_monitor.h"
+
+namespace velm::fuzz {
+
+[[noreturn]] inline void Fail(const char* what) {
+  std::fprintf(stderr, "property failed: %s\n", what);
+  std::abort();
+}
+
+inline void Require(bool holds, const char* what) {
+  if (!holds) Fail(what);
+}
+
+// What a design file gives the editor, compared part by part (the clip grids are not in the
+// file).
+inline bool SameLoaded(const LoadedDesign& a, const LoadedDesign& b) {
+  const Design& x = a.design;
+  const Design& y = b.design;
+  return x.CharGrid == y.CharGrid && x.ForeGrid == y.ForeGrid && x.BackGrid == y.BackGrid &&
+         x.Used == y.Used && x.InputFields == y.InputFields &&
+         x.InputFieldCount == y.InputFieldCount && x.HasInputFields == y.HasInputFields &&
+         x.Teletypes == y.Teletypes && x.TeletypeCount == y.TeletypeCount &&
+         x.HasTeletype == y.HasTeletype && a.CurFore == b.CurFore && a.CurBack == b.CurBack;
+}
+
+// The design file reader: never fails on any bytes, and a file it accepts, written back and
+// read again, gives the same design.
+inline void FuzzDesignFile(std::string_view bytes) {
+  const DesignFileRead first = ReadDesignFile(bytes);
+  if (!first.ok) {
+    Require(!first.reason.empty(), "a refused design file has a reason");
+    return;
+  }
+  EditorState state;
+  state.CurFore = first.loaded.CurFore;
+  state.CurBack = first.loaded.CurBack;
+  const std::string written = DesignFileBytes(first.loaded.design, state);
+  const DesignFileRead second = ReadDesignFile(written);
+  Require(second.ok, "a design file written from an accepted one is accepted");
+  Require(SameLoaded(first.loaded, second.loaded), "a design file reads back as it was written");
+  Require(DesignFileBytes(second.loaded.design, state) == written,
+          "a design file written twice gives the same bytes");
+}
+
+// The number syntax of the prompts: never fails, and a plain decimal within 16 bits reads as
+// itself.
+inline void FuzzNumberSyntax(std::string_view bytes) {
+  const std::string_view text = bytes.substr(0, 200);
+  const auto value = ParseNumber(text);
+  bool plain = !text.empty() && text.size() <= 5;
+  for (char c : text) plain = plain && c >= '0' && c <= '9';
+  if (plain) {
+    Require(value.has_value(), "a short run of digits is a number");
+    const long expected = std::strtol(std::string(text).c_str(), nullptr, 10);
+    Require(static_cast<std::int16_t>(expected) == *value, "digits read as their value");
+  }
+}
+
+// A folder of this process's own for files a target must put on disk.
+inline const std::filesystem::path& ScratchFolder() {
+  static const std::filesystem::path folder = [] {
+    auto path = std::filesystem::temp_directory_path() /
+                ("velm-fuzz-" + std::to_string(static_cast<long>(::getpid())));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// What must hold after any command, whatever the file gave it.
+inline void RequireEditorSound(const Editor& ed) {
+  const EditorState& s = ed.state;
+  Require(s.CursorCol >= 1 && s.CursorCol <= 80 && s.CursorRow >= 1 && s.CursorRow <= 25,
+          "the cursor stays on the screen");
+  Require(ed.design.InputFieldCount >= 0 && ed.design.InputFieldCount <= kTableSlots,
+          "the input field count stays within its table");
+  Require(ed.design.TeletypeCount >= 0 && ed.design.TeletypeCount <= kTableSlots,
+          "the teletype count stays within its table");
+}
+
+// The L command on the headless monitor, with the bytes as the file it loads: it never fails
+// or hangs, and the editor is sound afterwards. The file is typed by a plain name in the
+// scratch folder, which is the current folder while the command runs.
+inline void FuzzLoadCommand(std::string_view bytes) {
+  const auto& folder = ScratchFolder();
+  WriteFile(folder / "F.VSD", bytes);
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  HeadlessMonitor monitor("F{Enter}");
+  ScreenMemory screen;
+  Console console{screen, monitor};
+  Editor ed{Design{}, EditorState{}, console};
+  try {
+    LoadDesign(ed);
+  } catch (const KeyScriptExhausted&) {
+    // A prompt that asks once more is a refusal, not a fault.
+  }
+  std::filesystem::current_path(before);
+  RequireEditorSound(ed);
+}
+
+}  // namespace velm::fuzz

@@ -1,0 +1,79 @@
+#include "writers/row_walk.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "editor/output_file.h"
+#include "writers/save_menu.h"
+
+namespace velm {
+
+WriterBounds ClampedBounds(const UsedArea& used) {
+  return {std::max<int>(used.FirstCol, 1), std::min<int>(used.LastCol, kGridColumns),
+          std::max<int>(used.FirstRow, 1), std::min<int>(used.LastRow, kGridRows)};
+}
+
+RunningColours ScannedStartColours(const Design& design) {
+  RunningColours colours;
+  ScanStartColours(design, colours.fore, colours.back);
+  return colours;
+}
+
+bool ForegroundDiffers(const RowCell& cell, const RunningColours& running) {
+  return cell.fore != running.fore;
+}
+
+bool BackgroundDiffers(const RowCell& cell, const RunningColours& running) {
+  return cell.back != running.back;
+}
+
+bool StartsForegroundChange(const RowCell& cell, const RunningColours& running,
+                            bool span_passes) {
+  return ForegroundDiffers(cell, running) && span_passes && (cell.fore != 0 || !cell.IsBlank());
+}
+
+bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row) {
+  return row >= bounds.first_row && row <= bounds.last_row &&
+         bounds.first_col < bounds.last_col &&
+         !RowIsEmpty(design, row, bounds.first_col, bounds.last_col);
+}
+
+void WalkWrittenRows(const Design& design, const WriterBounds& bounds, int cursor_col,
+                     RowWriter& writer) {
+  for (int row = bounds.first_row; row <= bounds.last_row; ++row) {
+    if (!IsWrittenRow(design, bounds, row)) continue;
+    const WrittenRow written{row, bounds.first_col, bounds.last_col,
+                             TextUpToCursor(design, cursor_col, row),
+                             TextFromCursor(design, cursor_col, row)};
+    writer.BeginRow(written);
+    for (int col = bounds.first_col; col <= bounds.last_col; ++col) {
+      writer.PutCell(written, RowCell{col, row, design.CharGrid.Get(col, row),
+                                      design.ForeGrid.Get(col, row),
+                                      design.BackGrid.Get(col, row)});
+    }
+    writer.EndRow(written);
+  }
+}
+
+GeneratedFile FinishedFile(std::string bytes, const RunningColours& running) {
+  GeneratedFile file;
+  file.bytes = std::move(bytes);
+  file.CurFore = running.fore;
+  file.CurBack = running.back;
+  return file;
+}
+
+bool SaveGeneratedFile(Editor& ed, std::string_view file_name, const GeneratedFile& file) {
+  if (!file.refusal.empty()) {
+    ShowWarning(ed, file.refusal);
+    return false;
+  }
+  if (!WriteOutputFile(ed, file_name, file.bytes)) return false;
+  EditorState& st = ed.state;
+  st.CurFore = file.CurFore;
+  st.CurBack = file.CurBack;
+  if (file.ProgramName) st.ProgramName = *file.ProgramName;
+  return true;
+}
+
+}  // namespace velm

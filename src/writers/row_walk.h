@@ -1,0 +1,109 @@
+#pragma once
+// What the program writers share when they walk the design: the used area clamped to the
+// grid, the walk over the rows they write and the cells of each row with the text-span
+// tests, the colour tests their colour-change rules are made of, and the saving of the
+// finished file, after which (and only then) the editor takes the program's running colours.
+//
+// Each language keeps its own rules (which cell starts a colour change, how a byte goes into
+// a string) in its own writer; only the pieces that are the same for all of them live here.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/console.h"
+
+namespace velm {
+
+// The columns and rows a writer walks: the UsedArea clamped to the grid, so no cell off the
+// grid is ever read, whatever bounds a loaded design brought. Empty when first > last.
+struct WriterBounds {
+  int first_col;
+  int last_col;
+  int first_row;
+  int last_row;
+};
+WriterBounds ClampedBounds(const UsedArea& used);
+
+// The colours in force in the running program, as the writer tracks them.
+struct RunningColours {
+  std::int16_t fore = 0;
+  std::int16_t back = 0;
+};
+// The colour scan's start colours (first non-zero foreground and background, column by column).
+RunningColours ScannedStartColours(const Design& design);
+
+// A row the writer writes, with the two text-span tests around the cursor column worked out
+// once for it.
+struct WrittenRow {
+  int row;
+  int first_col;
+  int last_col;
+  bool text_up_to_cursor;  // a non-blank character from FirstCol through the cursor column
+  bool text_from_cursor;   // a non-blank character from the cursor column through LastCol
+  // The test the Pascal, dBASE and Prolog writers make before a foreground change.
+  bool PassesSpanTest() const { return text_up_to_cursor && text_from_cursor; }
+};
+
+// One cell of a written row.
+struct RowCell {
+  int col;
+  int row;
+  std::uint8_t ch;
+  std::int16_t fore;
+  std::int16_t back;
+  bool IsBlank() const { return ch == 32; }
+};
+
+// Whether the cell's colours differ from those in force.
+bool ForegroundDiffers(const RowCell& cell, const RunningColours& running);
+bool BackgroundDiffers(const RowCell& cell, const RunningColours& running);
+
+// The foreground rule of the BASIC and dBASE writers: the cell's foreground differs, the row
+// passes the writer's span test, and the cell is text (any character but a blank, black text
+// too) or has a foreground of its own (not 0).
+bool StartsForegroundChange(const RowCell& cell, const RunningColours& running, bool span_passes);
+
+// A writer's side of the walk: told where each written row begins, given its cells from
+// FirstCol to LastCol in order, told where it ends.
+class RowWriter {
+ public:
+  virtual void BeginRow(const WrittenRow& row) = 0;
+  virtual void PutCell(const WrittenRow& row, const RowCell& cell) = 0;
+  virtual void EndRow(const WrittenRow& row) = 0;
+
+ protected:
+  ~RowWriter() = default;
+};
+
+// Whether row `row` is written: inside the bounds, not empty by RowIsEmpty over the bounds'
+// columns, and the bounds hold more than one column (FirstCol below LastCol).
+bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
+
+// Walks rows first_row..last_row; each written row goes to the writer, cell by cell.
+// cursor_col is CursorCol as it stood when the Save menu opened.
+void WalkWrittenRows(const Design& design, const WriterBounds& bounds, int cursor_col,
+                     RowWriter& writer);
+
+// A generated file, built whole before anything is written.
+struct GeneratedFile {
+  std::string bytes;
+  // The running colours after the program: the colour scan's, or the last change written.
+  std::int16_t CurFore = 0;
+  std::int16_t CurBack = 0;
+  // Set by writers that strip the drive from the name: ProgramName after a save.
+  std::optional<std::string> ProgramName;
+  // Not empty: the program cannot be written correctly; the message says why.
+  std::string refusal;
+};
+
+// The file's bytes with the running colours it leaves.
+GeneratedFile FinishedFile(std::string bytes, const RunningColours& running);
+
+// Saves the generated file under file_name. A refused program is reported as a warning and
+// nothing is written. Only when the file was written do CurFore, CurBack (and ProgramName
+// where the writer gives one) take the program's values; true then. On any failure the
+// editor state stays as it was and the result is false.
+bool SaveGeneratedFile(Editor& ed, std::string_view file_name, const GeneratedFile& file);
+
+}  // namespace velm

@@ -1,0 +1,98 @@
+#include "writers/row_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "writers/writer_test_support.h"
+
+namespace velm {
+namespace {
+
+using test::BlankDesign;
+using test::PutText;
+
+TEST(ClampedBounds, KeepsTheWalkOnTheGrid) {
+  struct Case {
+    UsedArea used;
+    WriterBounds want;
+  };
+  const Case cases[] = {
+      {{5, 60, 3, 7}, {5, 60, 3, 7}},
+      {{-3, 300, -1, 40}, {1, 80, 1, 25}},
+      {{80, 0, 24, 0}, {80, 0, 24, 0}},  // a fresh start stays empty
+  };
+  for (const Case& c : cases) {
+    const WriterBounds got = ClampedBounds(c.used);
+    EXPECT_EQ(got.first_col, c.want.first_col);
+    EXPECT_EQ(got.last_col, c.want.last_col);
+    EXPECT_EQ(got.first_row, c.want.first_row);
+    EXPECT_EQ(got.last_row, c.want.last_row);
+  }
+}
+
+// Records what the walk hands a writer, one text per row: "row:first_col>cells<span flags".
+class RecordingRows : public RowWriter {
+ public:
+  std::vector<std::string> rows;
+  void BeginRow(const WrittenRow& row) override {
+    rows.push_back(std::to_string(row.row) + ":" + std::to_string(row.first_col) + ">");
+  }
+  void PutCell(const WrittenRow&, const RowCell& cell) override {
+    rows.back().push_back(static_cast<char>(cell.ch));
+  }
+  void EndRow(const WrittenRow& row) override {
+    rows.back() += std::string("<") + (row.text_up_to_cursor ? "U" : "-") +
+                   (row.text_from_cursor ? "F" : "-");
+  }
+};
+
+TEST(WalkWrittenRows, SkipsEmptyRowsAndWalksEveryCellOfTheOthers) {
+  Design d = BlankDesign({3, 6, 2, 6});
+  PutText(d, 3, 2, "ab", 7);
+  PutText(d, 5, 4, "  ", 0, 1);  // blanks on a background are content
+  PutText(d, 6, 5, "z", 7);
+  PutText(d, 9, 3, "x", 7);  // outside the columns: row 3 is empty
+  RecordingRows rows;
+  WalkWrittenRows(d, ClampedBounds(d.Used), 5, rows);
+  EXPECT_EQ(rows.rows, (std::vector<std::string>{"2:3>ab  <U-", "4:3>    <--", "5:3>   z<-F"}));
+}
+
+TEST(WalkWrittenRows, OneColumnOrOffGridBoundsWriteNothingOutsideTheGrid) {
+  Design d = BlankDesign({7, 7, 1, 25});
+  PutText(d, 7, 3, "x", 7);
+  RecordingRows one_column;
+  WalkWrittenRows(d, ClampedBounds(d.Used), 40, one_column);
+  EXPECT_TRUE(one_column.rows.empty());
+
+  d.Used = {-20, 200, -5, 90};
+  RecordingRows wide;
+  WalkWrittenRows(d, ClampedBounds(d.Used), 40, wide);
+  ASSERT_EQ(wide.rows.size(), 1u);
+  EXPECT_EQ(wide.rows[0].size(), std::string("3:1>").size() + 80 + 3);
+}
+
+TEST(StartsForegroundChange, TextOrAForegroundOfItsOwnWhenTheSpanPasses) {
+  struct Case {
+    const char* what;
+    std::uint8_t ch;
+    std::int16_t fore;
+    bool span;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"text in a new colour", 'A', 12, true, true},
+      {"black text", 'A', 0, true, true},
+      {"a blank with a foreground", ' ', 12, true, true},
+      {"a blank in 0", ' ', 0, true, false},
+      {"the colour in force", 'A', 14, true, false},
+      {"span test fails", 'A', 12, false, false},
+  };
+  const RunningColours running{14, 1};
+  for (const Case& c : cases)
+    EXPECT_EQ(StartsForegroundChange({1, 1, c.ch, c.fore, 1}, running, c.span), c.starts) << c.what;
+}
+
+}  // namespace
+}  // namespace velm
