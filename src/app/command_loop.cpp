@@ -8,6 +8,7 @@
 #include "commands/rectangles.h"
 #include "commands/teletype.h"
 #include "commands/text_entry.h"
+#include "editor/undo.h"
 #include "files/design_file.h"
 #include "writers/save_menu.h"
 
@@ -16,7 +17,7 @@ namespace velm {
 namespace {
 
 constexpr std::uint8_t kCtrlB = 2, kCtrlD = 4, kCtrlK = 11, kCtrlL = 12, kCtrlR = 18,
-                       kCtrlT = 20, kEnter = 13, kEsc = 27;
+                       kCtrlT = 20, kCtrlY = 25, kCtrlZ = 26, kEnter = 13, kEsc = 27;
 constexpr std::uint8_t kScanUp = 72, kScanDown = 80, kScanRight = 77, kScanLeft = 75,
                        kScanF1 = 59, kScanF10 = 68;
 
@@ -36,6 +37,8 @@ constexpr std::array kCommands = {
     Command{'I', HandleInputFieldKey},
     Command{'R', HandleCharNumberKey},
     Command{'G', HandleCharTableKey},
+    Command{kCtrlZ, HandleUndoKey},
+    Command{kCtrlY, HandleRedoKey},
 };
 
 std::uint8_t UpcaseLetter(std::uint8_t key) {
@@ -48,8 +51,10 @@ void RunAfterStep(Editor& ed, AfterStep after) {
     case AfterStep::Nothing:
       return;
     case AfterStep::CentreCursorAndStatus:
+      // Cursor mode, so the block marks the cursor and the cell keeps what the file put there.
       st.CursorCol = 40;
       st.CursorRow = 12;
+      st.CursorMode = true;
       ShowCursorCell(ed, st.DrawChar, st.CurFore);
       ShowStatusLine(ed);
       return;
@@ -166,25 +171,34 @@ void StartEditor(Editor& ed, std::string_view first_argument) {
   st.CursorRow = 12;
   con.GotoXY(40, 12);
   ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  ed.history.Reset(d);
 }
 
 void RunCommandPass(Editor& ed) {
   EditorState& st = ed.state;
+  UndoHistory::PassStart start = UndoHistory::StartOfPass(st);
   ClearMessageLine(ed);
   st.LastKey = ed.console.ReadKey();
-  if (const Command* command = FindCommand(UpcaseLetter(st.LastKey))) {
+  const Command* command = FindCommand(UpcaseLetter(st.LastKey));
+  if (command) {
     command->handler(ed);
     RunAfterStep(ed, command->after);
   }
   RunSecondStage(ed);
   RunThirdStage(ed);
+  // Whatever the pass changed in the design is one step; moves and painting in Draw mode
+  // join the painting before them.
+  start.Painting = !command && !st.CursorMode;
+  ed.history.Record(ed.design, st, start);
 }
 
 int RunCommandLoop(Editor& ed) {
   EditorState& st = ed.state;
   Console& con = ed.console;
   for (;;) {
+    // After a declined exit no box or fill is left pending for a later Enter.
     st.BoxPending = false;
+    st.FillPending = false;
     ShowStatusLine(ed);
     do {
       RunCommandPass(ed);

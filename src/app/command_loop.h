@@ -10,7 +10,7 @@ namespace velm {
 enum class AfterStep {
   Nothing,
   ShowCursor,             // ShowCursorCell(DrawChar, CurFore)
-  CentreCursorAndStatus,  // cursor to 40, 12; ShowCursorCell(DrawChar, CurFore); ShowStatusLine
+  CentreCursorAndStatus,  // cursor to 40, 12 in Cursor mode; ShowCursorCell; ShowStatusLine
 };
 
 using CommandHandler = void (*)(Editor&);

@@ -159,6 +159,11 @@ void ResetDesign(Design& design);
 void ClampAndGrow(std::int16_t& col, std::int16_t& row, std::int16_t& first_col,
                   std::int16_t& last_col, std::int16_t& first_row, std::int16_t& last_row);
 
+// Widens the UsedArea to take in a cell a command has just stored, as ClampAndGrow does for
+// the cursor, so nothing drawn lies outside what is saved and written. A cell off the grid is
+// skipped; nothing is clamped, so a cell stored in column 80 widens the area to 80.
+void GrowUsedArea(UsedArea& used, int col, int row);
+
 void SwapInts(std::int16_t& a, std::int16_t& b);
 
 // The text cut to the 80 characters every text of the system is limited to.

@@ -1,52 +1,19 @@
 #pragma once
-// For tests that save through the Save menu: a fresh temporary folder that is the current
-// folder while a test runs, and an editor session that records what row 1 showed, so that
-// messages that stay up only while the program waits (a question, a held error message)
-// can be checked afterwards.
+// For tests that save through the Save menu: an editor session that records what row 1
+// showed, so that messages that stay up only while the program waits (a question, a held
+// error message) can be checked afterwards. Use it with InTempFolder (temp_folder.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "app/command_loop.h"
-#include "platform/dos_files.h"
 #include "platform/headless_monitor.h"
+#include "support/temp_folder.h"
 
 namespace velm::test {
-
-class InTempFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "velm-save-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::current_path(old_, ignored);
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  // The names of the files in the folder, sorted.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string Read(const std::string& name) const {
-    FileError error;
-    return ReadWholeFile(name, &error).value_or("<unreadable: " + error.reason + ">");
-  }
-
-  std::filesystem::path old_, folder_;
-};
 
 // Records row 1 each time the screen is shown, so that messages that stay up only while the
 // program waits (a question, a held error message) can be checked afterwards.

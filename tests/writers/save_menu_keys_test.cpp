@@ -69,6 +69,30 @@ TEST_F(SaveMenuKeys, PWritesTheProgramInTheCurrentFolder) {
   EXPECT_EQ(s.monitor.Bells(), 0);
 }
 
+TEST_F(SaveMenuKeys, NoOutputButFReplacesADesignFile) {
+  RecordingSession s;
+  s.Start();
+  PutWorkedExample(s.ed.design);
+  s.Loop("S" "mine.vsd{Enter}" "F");
+  const std::string saved = Read("MINE.VSD");
+  ASSERT_FALSE(saved.empty());
+  for (const char* name : {"mine.vsd", "b:Mine.Vsd"}) {
+    s.monitor.shown.clear();
+    s.Loop(std::string("S") + name + "{Enter}" "P");
+    EXPECT_EQ(Read("MINE.VSD"), saved) << name;
+    EXPECT_EQ(Files(), std::vector<std::string>{"MINE.VSD"}) << name;
+    EXPECT_TRUE(s.monitor.ShownInOrder(
+        {"Not written: " + UpperStr(name) + " is a design file (F saves designs)"}))
+        << name;
+    EXPECT_FALSE(s.monitor.ShownInOrder({"Do you want color? (Y/N)"})) << name;  // asks nothing
+    EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 5, 20})) << name;              // no row trim
+  }
+  EXPECT_EQ(s.monitor.Bells(), 2);
+  // F itself still replaces it, and another name still gets its program.
+  s.Loop("S" "mine.vsd{Enter}" "F" "S" "mine{Enter}" "P" "n" "n");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"MINE.PAS", "MINE.VSD"}));
+}
+
 TEST_F(SaveMenuKeys, TheCreatingMessageNamesTheFile) {
   HeadlessSession s;
   s.Start();

@@ -72,7 +72,7 @@ TEST_F(TextWritersKeys, EAsksForTheClearScreenAndStripsTheDrive) {
     EXPECT_EQ(s.ed.state.ProgramName, "DEMO");
     EXPECT_EQ(s.ed.state.CurFore, 0);
     EXPECT_EQ(s.ed.state.CurBack, 0);
-    EXPECT_EQ(s.ed.design.Used, (UsedArea{1, 1, 12, 12}));
+    EXPECT_EQ(s.ed.design.Used, (UsedArea{1, 1, 1, 1}));
     std::filesystem::remove("DEMO.ANS");
   }
 }
