@@ -15,6 +15,7 @@
 #include "editor/console.h"
 #include "files/design_file.h"
 #include "platform/headless_monitor.h"
+#include "platform/key_decoder.h"
 
 namespace velm::fuzz {
 
@@ -118,6 +119,25 @@ inline void FuzzLoadCommand(std::string_view bytes) {
   }
   std::filesystem::current_path(before);
   RequireEditorSound(ed);
+}
+
+// The terminal monitor's key decoder fed raw bytes: at the end of input every byte is used;
+// before it, only a short unfinished key is held back; and bytes that arrive in two pieces
+// give the same keys as the same bytes at once. The first byte chooses where to split.
+inline void FuzzKeyDecoder(std::string_view bytes) {
+  if (bytes.empty()) return;
+  const std::size_t split = static_cast<unsigned char>(bytes[0]) % bytes.size();
+  bytes.remove_prefix(1);
+  const KeyDecoder decoder({{"\x1b[99~", KeyEvent{59, true}}});  // a declared sequence too
+  std::vector<KeyEvent> whole;
+  Require(decoder.Decode(bytes, true, whole) == bytes.size(), "at the end every byte is used");
+  std::vector<KeyEvent> pieces;
+  const std::string_view first = bytes.substr(0, std::min(split, bytes.size()));
+  const std::size_t used = decoder.Decode(first, false, pieces);
+  Require(used <= first.size() && first.size() - used <= 64, "only a short unfinished key waits");
+  const std::string rest = std::string(first.substr(used)) + std::string(bytes.substr(first.size()));
+  decoder.Decode(rest, true, pieces);
+  Require(pieces == whole, "keys do not depend on how the bytes arrive");
 }
 
 }  // namespace velm::fuzz

@@ -141,6 +141,7 @@ struct EditorState {
   std::int16_t BlockRightCol = 1;
   std::int16_t BlockBottomRow = 1;
   bool BlockMarked = false;
+  bool BlockBegun = false;  // a Ctrl-K B has recorded the upper-left corner in this run
   bool MoveBlock = false;
   std::int16_t DestCol = 1;
   std::int16_t DestRow = 1;
