@@ -43,5 +43,6 @@ TEST(FuzzRegressions, DesignFile) { Replay("design_file", velm::fuzz::FuzzDesign
 TEST(FuzzRegressions, NumberSyntax) { Replay("number_syntax", velm::fuzz::FuzzNumberSyntax); }
 TEST(FuzzRegressions, LoadCommand) { Replay("load_command", velm::fuzz::FuzzLoadCommand); }
 TEST(FuzzRegressions, KeyDecoder) { Replay("key_decoder", velm::fuzz::FuzzKeyDecoder); }
+TEST(FuzzRegressions, AsciiImport) { Replay("ascii_import", velm::fuzz::FuzzAsciiImport); }
 
 }  // namespace
