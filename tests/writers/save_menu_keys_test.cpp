@@ -152,8 +152,10 @@ TEST_F(SaveMenuKeys, FileNamesAndProgramNames) {
   const Case cases[] = {
       {"demo", "DEMO.PAS", "program DEMO;", "DEMO"},
       {"a:demo", "DEMO.PAS", "program DEMO;", "DEMO"},
-      {"demo.txt", "DEMO.TXT", "program DEMO.TXT;", "DEMO.TXT"},
-      {"b:menu.pas", "MENU.PAS", "program MENU.PAS;", "MENU.PAS"},
+      // The program line holds an identifier; the file and ProgramName keep the name.
+      {"demo.txt", "DEMO.TXT", "program DEMO_TXT;", "DEMO.TXT"},
+      {"b:menu.pas", "MENU.PAS", "program MENU_PAS;", "MENU.PAS"},
+      {"my-demo", "MY-DEMO.PAS", "program MY_DEMO;", "MY-DEMO"},
   };
   for (const Case& c : cases) {
     HeadlessSession s;
