@@ -3,12 +3,15 @@
 #include <array>
 #include <cstdio>
 
+#include "commands/block_copy.h"
 #include "commands/colours.h"
 #include "commands/input_fields.h"
 #include "commands/rectangles.h"
 #include "commands/teletype.h"
 #include "commands/text_entry.h"
+#include "editor/screens.h"
 #include "editor/undo.h"
+#include "files/ascii_import.h"
 #include "files/design_file.h"
 #include "writers/save_menu.h"
 
@@ -34,7 +37,9 @@ constexpr std::array kCommands = {
     Command{'E', HandleEraseAllKey, AfterStep::ShowCursor},
     Command{'S', SaveMenu},
     Command{'L', LoadDesign, AfterStep::CentreCursorAndStatus},
+    Command{'A', ImportAscii, AfterStep::ShowCursorAndStatus},
     Command{'I', HandleInputFieldKey},
+    Command{kCtrlK, HandleBlockKey},
     Command{'R', HandleCharNumberKey},
     Command{'G', HandleCharTableKey},
     Command{kCtrlZ, HandleUndoKey},
@@ -51,13 +56,19 @@ void RunAfterStep(Editor& ed, AfterStep after) {
     case AfterStep::Nothing:
       return;
     case AfterStep::CentreCursorAndStatus:
+      // Cursor mode, so the block marks the cursor and the cell keeps what the file put there.
       st.CursorCol = 40;
       st.CursorRow = 12;
+      st.CursorMode = true;
       ShowCursorCell(ed, st.DrawChar, st.CurFore);
       ShowStatusLine(ed);
       return;
     case AfterStep::ShowCursor:
       ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      return;
+    case AfterStep::ShowCursorAndStatus:
+      ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      ShowStatusLine(ed);
       return;
   }
 }
@@ -105,7 +116,8 @@ void RunThirdStage(Editor& ed) {
     default: break;
   }
   if (st.LastKey == kScanF1) {
-    // The help screen belongs here; until it exists F1 only shows the cursor again.
+    // The key that closes the help screen goes on through the tests below and the end test.
+    ShowHelp(ed);
     ShowCursorCell(ed, st.DrawChar, st.CurFore);
   }
   if (st.LastKey == kScanF10) {
@@ -141,7 +153,7 @@ void MoveCursorTo(Editor& ed, int col, int row) {
   ShowCursorCell(ed, st.DrawChar, st.CurFore);
 }
 
-void StartEditor(Editor& ed, std::string_view first_argument) {
+void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
   Console& con = ed.console;
   EditorState& st = ed.state;
   Design& d = ed.design;
@@ -164,6 +176,7 @@ void StartEditor(Editor& ed, std::string_view first_argument) {
   st.CursorMode = true;
   ResetDesign(d);
   d.Used = UsedArea{80, 0, 24, 0};
+  if (show_title) ShowTitle(ed);
   ShowStatusLine(ed);
   st.CursorCol = 40;
   st.CursorRow = 12;
@@ -194,7 +207,9 @@ int RunCommandLoop(Editor& ed) {
   EditorState& st = ed.state;
   Console& con = ed.console;
   for (;;) {
+    // After a declined exit no box or fill is left pending for a later Enter.
     st.BoxPending = false;
+    st.FillPending = false;
     ShowStatusLine(ed);
     do {
       RunCommandPass(ed);
@@ -213,7 +228,7 @@ int RunCommandLoop(Editor& ed) {
 }
 
 int RunEditor(Editor& ed, std::string_view first_argument) {
-  StartEditor(ed, first_argument);
+  StartEditor(ed, first_argument, true);
   return RunCommandLoop(ed);
 }
 

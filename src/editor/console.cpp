@@ -203,6 +203,16 @@ void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore) {
   ed.design.ForeGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(fore & 0xFF));
   ed.design.BackGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(st.CurBack & 0xFF));
   ed.design.CharGrid.Set(st.CursorCol, st.CursorRow, ch);
+  GrowUsedArea(ed.design.Used, st.CursorCol, st.CursorRow);
+}
+
+void ShowCursorWithoutPainting(Editor& ed) {
+  EditorState& st = ed.state;
+  if (st.CursorMode) {
+    ShowCursorCell(ed, st.DrawChar, st.CurFore);
+    return;
+  }
+  if (CellGrid::Contains(st.CursorCol, st.CursorRow)) ed.console.GotoXY(st.CursorCol, st.CursorRow);
 }
 
 void ShowWarning(Editor& ed, std::string_view text) {

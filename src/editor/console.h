@@ -76,8 +76,11 @@ void RedrawDesign(Editor& ed);
 // In Cursor mode, shows the cell under the cursor as the design holds it.
 void RestoreCursorCell(Editor& ed);
 // Cursor mode: a yellow block on the cell's background. Draw mode: paints ch in fore on CurBack
-// into the screen and the design.
+// into the screen and the design, and the UsedArea grows to take the cell in.
 void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore);
+// The cursor shown without painting anything: the block in Cursor mode, in Draw mode only
+// the screen cursor put on the cell. For the steps that end a command without drawing.
+void ShowCursorWithoutPainting(Editor& ed);
 
 // Something refused or failed: the text on the MessageLine in yellow with a beep, held for
 // 2000 ms so it can be read before the loop clears it.

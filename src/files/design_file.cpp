@@ -351,7 +351,8 @@ DesignFileRead ReadDesignFile(std::string_view bytes) {
       if (!in.Number(cell_fore) || !in.Number(cell_back)) return NotANumber(in);
       const auto back_byte = static_cast<std::uint8_t>(cell_back & 0xFF);
       d.ForeGrid.Set(col, row, static_cast<std::uint8_t>(cell_fore & 0xFF));
-      d.BackGrid.Set(col, row, back_byte >= 8 ? 0 : back_byte);
+      // 8 to 15 are the editor's own backgrounds (blinking ones from an ANSI screen).
+      d.BackGrid.Set(col, row, back_byte >= 16 ? 0 : back_byte);
       d.CharGrid.Set(col, row, in.Character());
     }
   }
