@@ -9,6 +9,7 @@
 #include "commands/rectangles.h"
 #include "commands/teletype.h"
 #include "commands/text_entry.h"
+#include "editor/command_interpreter.h"
 #include "editor/screens.h"
 #include "editor/undo.h"
 #include "files/ascii_import.h"
@@ -42,6 +43,7 @@ constexpr std::array kCommands = {
     Command{kCtrlK, HandleBlockKey},
     Command{'R', HandleCharNumberKey},
     Command{'G', HandleCharTableKey},
+    Command{'>', HandleDosCommandKey},
     Command{kCtrlZ, HandleUndoKey},
     Command{kCtrlY, HandleRedoKey},
 };

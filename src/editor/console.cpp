@@ -150,6 +150,10 @@ void ShowStatusLine(Editor& ed) {
   con.GotoXY(ed.state.CursorCol, ed.state.CursorRow);
 }
 
+std::uint8_t DirectAttribute(int fore, int back) {
+  return static_cast<std::uint8_t>((fore + 16 * back) % 256);
+}
+
 void RedrawDesign(Editor& ed) {
   Console& con = ed.console;
   const Design& d = ed.design;
@@ -164,8 +168,7 @@ void RedrawDesign(Editor& ed) {
       const int fore = d.ForeGrid.Get(col, row);
       const int back = d.BackGrid.Get(col, row);
       if (ed.state.DirectWrite) {
-        const auto attr = static_cast<std::uint8_t>((fore + 16 * back) % 256);
-        VideoWrite(con, col - 1, row - 1, attr, std::string(1, static_cast<char>(ch)));
+        VideoWrite(con, col - 1, row - 1, DirectAttribute(fore, back), std::string(1, static_cast<char>(ch)));
       } else {
         con.GotoXY(col, row);
         con.TextColor(fore);

@@ -60,7 +60,8 @@ void SaveDesign(Editor& ed);
 // design redrawn and its teletype lines played back (a key typed meanwhile skips the rest and
 // stays waiting). A missing file says "File not found"; a file that cannot be read or is
 // refused says why, and the design and the screen stay as they were. CurFore is 14 after
-// every load. A name holding ".ANS" is an ANSI screen, which cannot be loaded yet.
+// every load. A name holding ".ANS" anywhere (any case) is an ANSI screen file, taken as typed
+// and imported (ImportAnsiScreen); a missing one says "File not found" too.
 void LoadDesign(Editor& ed);
 
 }  // namespace velm

@@ -172,7 +172,10 @@ bool FileExists(std::string_view dos_name) {
 }
 
 std::optional<std::string> ReadWholeFile(std::string_view dos_name, FileError* error) {
-  const std::string path = HostPath(dos_name);
+  return ReadHostFile(HostPath(dos_name), error);
+}
+
+std::optional<std::string> ReadHostFile(const std::string& path, FileError* error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) error->reason = Reason(errno);
@@ -201,8 +204,15 @@ bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError
     return false;
   };
   if (DosBaseName(dos_name).empty()) return fail(EISDIR);
-  const std::string path = PathForWriting(dos_name);
-  if (IsKind(path, EntryKind::Folder)) return fail(EISDIR);
+  return WriteHostFile(PathForWriting(dos_name), bytes, error);
+}
+
+bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* error) {
+  auto fail = [&](int error_number) {
+    if (error) error->reason = Reason(error_number);
+    return false;
+  };
+  if (path.empty() || path.back() == '/' || IsKind(path, EntryKind::Folder)) return fail(EISDIR);
   // A write-protected file is not replaced, though its folder would allow the rename.
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return fail(errno);
   const std::size_t slash = path.rfind('/');

@@ -49,4 +49,9 @@ std::optional<std::string> ReadWholeFile(std::string_view dos_name, FileError* e
 // program during the write remove the temporary file first.
 bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError* error);
 
+// The same two for a host path taken as it stands (no drive prefix dropped, no search in
+// other letter cases): for names given on the command line.
+std::optional<std::string> ReadHostFile(const std::string& path, FileError* error);
+bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* error);
+
 }  // namespace velm

@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -122,11 +123,14 @@ Piece DecodeControlSequence(std::string_view bytes) {
     if (final >= 'A' && final <= 'E') return KeyPiece(i + 2, FunctionKey(final - 'A' + 1));
     return Dropped(i + 2);
   }
+  // A sequence is never looked at past kLongestSequence bytes, so it is cut at the same byte
+  // however its bytes arrive.
+  const std::size_t end = std::min(bytes.size(), kLongestSequence);
   const std::size_t params_start = i;
-  while (i < bytes.size() && IsParameter(static_cast<unsigned char>(bytes[i]))) ++i;
+  while (i < end && IsParameter(static_cast<unsigned char>(bytes[i]))) ++i;
   const std::size_t params_end = i;
-  while (i < bytes.size() && IsIntermediate(static_cast<unsigned char>(bytes[i]))) ++i;
-  if (i >= bytes.size()) return i >= kLongestSequence ? Dropped(i) : NeedMore();
+  while (i < end && IsIntermediate(static_cast<unsigned char>(bytes[i]))) ++i;
+  if (i >= end) return i >= kLongestSequence ? Dropped(i) : NeedMore();
   const auto final = static_cast<unsigned char>(bytes[i]);
   // A control character or a byte that cannot end a sequence cuts it short: what came before
   // is dropped and that byte is read as what it is.

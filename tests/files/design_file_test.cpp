@@ -461,19 +461,22 @@ TEST_F(DesignFiles, NamesGetVsdUnlessTheyHoldADot) {
   EXPECT_FALSE(fs::exists("DEMO.SCR.VSD"));
 }
 
-TEST_F(DesignFiles, AnsNamesAreNotDesignFiles) {
-  s.ed.design = GoldenDesign();
-  WriteFile("PIC.ANS", kEmptyDesignFile);
-  WriteFile("PIC.ANSI", kEmptyDesignFile);
+TEST_F(DesignFiles, AnsNamesAreImportedAsAnsiScreensAsTyped) {
+  WriteFile("PIC.ANS", "ANS\r\n");
+  WriteFile("PIC.ANSI", "ANSI\r\n");
   WriteFile("PIC.ANS.VSD", kEmptyDesignFile);
-  for (const char* typed : {"pic.ans", "PIC.ANSI", "Pic.Ans"}) {
+  for (const auto& [typed, first_row] :
+       {std::pair{"pic.ans", "ANS"}, {"PIC.ANSI", "ANSI"}, {"Pic.Ans", "ANS"}}) {
+    s.ed.design = GoldenDesign();
     s.ed.state.CurFore = 3;
     const int bells = s.monitor.Bells();
     Load(typed);
-    EXPECT_TRUE(RowStartsWith(1, "ANSI screens cannot be loaded yet")) << typed;
-    EXPECT_EQ(s.monitor.Bells(), bells + 1);
+    EXPECT_EQ(s.monitor.Bells(), bells) << typed;
     EXPECT_EQ(s.ed.state.CurFore, 14);
-    ExpectSameDesign(s.ed.design, GoldenDesign());
+    EXPECT_EQ(s.ed.design.Used, (UsedArea{1, 80, 1, 24})) << typed;
+    EXPECT_EQ(s.ed.design.InputFieldCount, 0);
+    for (int col = 1; col <= 4; ++col)
+      EXPECT_EQ(s.ed.design.CharGrid.Get(col, 1), (std::string(first_row) + " ")[col - 1]) << typed;
   }
 }
 
