@@ -10,7 +10,7 @@ namespace velm {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: velmscreen [--no-sound] [/M]\n"
+    "Usage: velmscreen [/M]\n"
     "       velmscreen --export FORMAT [OPTION]... DESIGN.VSD\n";
 
 CommandLine Refuse(std::string error) {
