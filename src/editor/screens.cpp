@@ -18,7 +18,9 @@ constexpr char kTeeDown = '\xC2', kTeeUp = '\xC1';
 constexpr int kTitleInner = kTitleLineWidth - 2;  // 69 characters between the frame
 constexpr int kHelpInner = kHelpLineWidth - 3;    // 67 characters, then the frame and a blank
 
-std::string Run(char ch, int count) { return std::string(static_cast<std::size_t>(count), ch); }
+std::string Run(char ch, int count) {
+  return std::string(static_cast<std::size_t>(count > 0 ? count : 0), ch);
+}
 std::string Blanks(int count) { return Run(' ', count); }
 
 // A title line: the inner text between two double bars, padded with blanks to 69.
@@ -110,14 +112,14 @@ std::array<std::string, kFrameLines> TitleFrame(bool direct) {
                                        " ASSEMBLER   "});
   const BoxLines databases = Boxes(18, {" dBASE III +   ", " TURBO PROLOG    "});
   const BoxLines formats = Boxes(18, {" ASCII FORMAT  ", " ANSI FORMAT     "});
-  const std::string notice_start = "  screen, add input fields and teletype lines.";
+  const std::string notice_start = "  screen, add fields and teletype lines, and";
   return {
       kDoubleTopLeft + Run(kDoubleHorizontal, kTitleInner) + kDoubleTopRight,
       Framed(Blanks(direct ? 18 : 14) + std::string(kTitleText)),
       kDoubleTeeLeft + Run(kDoubleHorizontal, kTitleInner) + kDoubleTeeRight,
-      Centred("A screen designer for programmers, worked entirely from the keyboard"),
+      Centred("A screen designer for programmers, worked from the keyboard"),
       Framed(Blanks(6) + Run(kHorizontal, 55)),
-      Centred("Draw a text screen once and get back the program that draws it again"),
+      Centred("Draw a text screen once; get back the program that draws it"),
       Framed("  Type text, draw boxes, fill areas and pick colours on an 80 x 25"),
       Framed(notice_start +
              Blanks(kTitleInner - static_cast<int>(notice_start.size() + kNoticeClose.size())) +
