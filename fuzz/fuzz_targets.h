@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "editor/console.h"
+#include "files/ansi_interpreter.h"
 #include "files/ascii_import.h"
 #include "files/design_file.h"
 #include "platform/headless_monitor.h"
@@ -101,15 +102,17 @@ inline void RequireEditorSound(const Editor& ed) {
           "the teletype count stays within its table");
 }
 
-// The L command on the headless monitor, with the bytes as the file it loads: it never fails
-// or hangs, and the editor is sound afterwards. The file is typed by a plain name in the
-// scratch folder, which is the current folder while the command runs.
+// The L command on the headless monitor, with the bytes as the file it loads: a design file,
+// or an ANSI screen when the first byte is odd. It never fails or hangs, and the editor is
+// sound afterwards. The file is typed by a plain name in the scratch folder, which is the
+// current folder while the command runs.
 inline void FuzzLoadCommand(std::string_view bytes) {
+  const bool ansi = !bytes.empty() && (static_cast<unsigned char>(bytes[0]) & 1) != 0;
   const auto& folder = ScratchFolder();
-  WriteFile(folder / "F.VSD", bytes);
+  WriteFile(folder / (ansi ? "F.ANS" : "F.VSD"), bytes);
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(folder);
-  HeadlessMonitor monitor("F{Enter}");
+  HeadlessMonitor monitor(ansi ? "F.ANS{Enter}" : "F{Enter}");
   ScreenMemory screen;
   Console console{screen, monitor};
   Editor ed{Design{}, EditorState{}, console};
@@ -158,6 +161,39 @@ inline void FuzzAsciiImport(std::string_view bytes) {
   reader.Feed(bytes.substr(0, cut));
   if (!reader.Complete()) reader.Feed(bytes.substr(cut));
   Require(reader.Result() == whole, "a file read in pieces gives what it gives whole");
+}
+
+inline bool SameCells(const ScreenMemory& a, const ScreenMemory& b) {
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int col = 1; col <= kScreenColumns; ++col)
+      if (!(a.At(col, row) == b.At(col, row))) return false;
+  return true;
+}
+
+// The ANSI interpreter: whatever the bytes, the cursor stays on the screen, the same bytes
+// give the same screen, and nothing after a character 26 is shown.
+inline void FuzzAnsiInterpreter(std::string_view bytes) {
+  const auto show = [](std::string_view text, int& col, int& row) {
+    HeadlessMonitor monitor;
+    ScreenMemory screen;
+    Console console{screen, monitor};
+    InterpretAnsi(console, text);
+    col = console.WhereX();
+    row = console.WhereY();
+    return screen;
+  };
+  int col = 0, row = 0;
+  const ScreenMemory whole = show(bytes, col, row);
+  Require(col >= 1 && col <= 80 && row >= 1 && row <= 25, "the cursor stays on the screen");
+  const std::size_t end = bytes.find('\x1a');
+  if (end != std::string_view::npos) {
+    int end_col = 0, end_row = 0;
+    const ScreenMemory cut = show(bytes.substr(0, end), end_col, end_row);
+    Require(SameCells(cut, whole) && end_col == col && end_row == row, "nothing after 26 is shown");
+  } else {
+    int again_col = 0, again_row = 0;
+    Require(SameCells(show(bytes, again_col, again_row), whole), "the same bytes give the same screen");
+  }
 }
 
 }  // namespace velm::fuzz
