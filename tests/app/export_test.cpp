@@ -287,7 +287,7 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
 // terminal it says so, which shows it was the editor that started and not the export.
 TEST(ExportTest, WithoutOptionsTheEditorStarts) {
   TempFolder folder("velm-export");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/M"}, {"/m"}, {"DEMO.VSD"}, {"-"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/M"}, {"/m"}, {"DEMO.VSD"}, {"-"}, {"--no-sound"}, {"--no-sound", "/M"}}) {
     const BinaryRun run = RunVelm(folder.path(), args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "velmscreen: standard input is not a terminal\n");
