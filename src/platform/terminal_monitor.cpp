@@ -899,8 +899,13 @@ void TerminalMonitor::Delay(int ms) {
   }
 }
 
-void TerminalMonitor::Sound(int /*hz*/) {}
-void TerminalMonitor::NoSound() {}
+void TerminalMonitor::Sound(int hz) {
+  if (tones_) tones_->Sound(hz);
+}
+void TerminalMonitor::NoSound() {
+  if (tones_) tones_->NoSound();
+}
+void TerminalMonitor::SetTones(std::unique_ptr<ToneOutput> tones) { tones_ = std::move(tones); }
 
 void TerminalMonitor::Bell() {
   State& s = *state_;
@@ -914,6 +919,7 @@ bool TerminalMonitor::HasColour() const { return state_->term.depth != Depth::No
 void TerminalMonitor::Suspend() {
   State& s = *state_;
   if (s.suspended) return;
+  NoSound();
   g_emergency.suspended = 1;
   s.Restore();
   s.suspended = true;

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "files/design_file.h"
+#include "writers/ansi_writer.h"
+#include "writers/ascii_writer.h"
+#include "writers/asm_writer.h"
+#include "writers/c_writer.h"
 #include "writers/pascal_writer.h"
 
 namespace velm {
@@ -39,12 +43,17 @@ bool SaveDesignEntry(Editor& ed) {
   return true;
 }
 
+bool WriteAsciiEntry(Editor& ed) { return WriteAsciiFile(ed, ed.state.ProgramName); }
+
 // One line per output; a key without a line does nothing. The writers still to come plug in
-// here with their messages: B "Write BASIC program.", C "Write C program.",
-// M "Write Assembler program.", D "Write dBASE III Plus program.", L "Write Prolog program.",
-// E "Write ANSI file."; A with no message (and so no row trim).
+// here with their messages: B "Write BASIC program.", D "Write dBASE III Plus program.",
+// L "Write Prolog program.".
 constexpr SaveMenuEntry kSaveMenuEntries[] = {
     {'P', "Write standard Pascal program.", WritePascalProgram},
+    {'C', "Write C program.", WriteCProgram},
+    {'M', "Write Assembler program.", WriteAsmProgram},
+    {'E', "Write ANSI file.", WriteAnsiFile},
+    {'A', {}, WriteAsciiEntry},
     {'F', {}, SaveDesignEntry},
 };
 

@@ -70,6 +70,10 @@ void PrintTo(const Output& o, std::ostream* os) { *os << o.key; }
 const Output kOutputs[] = {
     {"F", "", ".VSD"},
     {"P", "yn", ".PAS"},
+    {"C", "", ".C"},
+    {"M", "", ".ASM"},
+    {"E", "y", ".ANS"},
+    {"A", "", ".ASC"},
 };
 
 enum class Failure { ReadOnlyFolder, MissingFolder, NameRefused, FullDisk, SizeLimit };
@@ -210,7 +214,9 @@ TEST_P(FailingDisk, ASaveThatFailsSaysWhyAndChangesNothing) {
   }();
   EXPECT_EQ(after_files, before_files) << "a temporary file was left, or a file was made";
   const fs::path earlier = out / (std::string("DEMO") + output.extension);
-  if (fs::exists(earlier)) EXPECT_EQ(ReadBytes(earlier), kEarlier);
+  if (fs::exists(earlier)) {
+    EXPECT_EQ(ReadBytes(earlier), kEarlier);
+  }
   EXPECT_EQ(DesignFileBytes(s.ed.design, s.ed.state), design_before);
 
   // The editor goes on: the same save into the test's own folder works.
@@ -234,14 +240,16 @@ INSTANTIATE_TEST_SUITE_P(
 struct Reader {
   const char* name;
   const char* key;
-  const char* extension;
+  const char* typed;      // the name typed at the prompt
+  const char* extension;  // of the file it finds
 };
 
 void PrintTo(const Reader& r, std::ostream* os) { *os << r.name; }
 
 const Reader kReaders[] = {
-    {"Load", "L", ".VSD"},
-    {"AsciiImport", "A", ".ASC"},
+    {"Load", "L", "bad", ".VSD"},
+    {"AsciiImport", "A", "bad", ".ASC"},
+    {"AnsiImport", "L", "bad.ans", ".ANS"},
 };
 
 enum class BadFile { Folder, Fifo, Unreadable, EndlessDevice };
@@ -291,7 +299,7 @@ TEST_P(FailingRead, AFileThatCannotBeReadIsRefusedAndChangesNothing) {
   const UsedArea used_before = s.ed.design.Used;
   s.monitor.shown.clear();
   // No answer follows: were the file taken, the script would run out at the next question.
-  s.Loop(std::string(reader.key) + "bad{Enter}");
+  s.Loop(std::string(reader.key) + reader.typed + "{Enter}");
   bool refused = false;
   for (const std::string& row : s.monitor.shown)
     for (const char* text : {"File not found", "not found.", "Cannot "})
