@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/design_file.h"
+#include "writers/basic_writer.h"
 #include "writers/pascal_writer.h"
 
 namespace velm {
@@ -45,6 +46,7 @@ bool SaveDesignEntry(Editor& ed) {
 // E "Write ANSI file."; A with no message (and so no row trim).
 constexpr SaveMenuEntry kSaveMenuEntries[] = {
     {'P', "Write standard Pascal program.", WritePascalProgram},
+    {'B', "Write BASIC program.", WriteBasicProgram},
     {'F', {}, SaveDesignEntry},
 };
 
