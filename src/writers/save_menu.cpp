@@ -4,7 +4,9 @@
 
 #include "files/design_file.h"
 #include "writers/basic_writer.h"
+#include "writers/dbase_writer.h"
 #include "writers/pascal_writer.h"
+#include "writers/prolog_writer.h"
 
 namespace velm {
 
@@ -47,6 +49,8 @@ bool SaveDesignEntry(Editor& ed) {
 constexpr SaveMenuEntry kSaveMenuEntries[] = {
     {'P', "Write standard Pascal program.", WritePascalProgram},
     {'B', "Write BASIC program.", WriteBasicProgram},
+    {'D', "Write dBASE III Plus program.", WriteDbaseProgram},
+    {'L', "Write Prolog program.", WritePrologProgram},
     {'F', {}, SaveDesignEntry},
 };
 
