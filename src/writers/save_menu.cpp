@@ -43,8 +43,7 @@ bool SaveDesignEntry(Editor& ed) {
 }
 
 // One line per output; a key without a line does nothing. The writers still to come plug in
-// here with their messages: B "Write BASIC program.", C "Write C program.",
-// M "Write Assembler program.", D "Write dBASE III Plus program.", L "Write Prolog program.",
+// here with their messages: C "Write C program.", M "Write Assembler program.",
 // E "Write ANSI file."; A with no message (and so no row trim).
 constexpr SaveMenuEntry kSaveMenuEntries[] = {
     {'P', "Write standard Pascal program.", WritePascalProgram},
