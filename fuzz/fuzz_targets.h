@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include "editor/console.h"
+#include "files/ascii_import.h"
 #include "files/design_file.h"
 #include "platform/headless_monitor.h"
+#include "platform/key_decoder.h"
 
 namespace velm::fuzz {
 
@@ -118,6 +120,44 @@ inline void FuzzLoadCommand(std::string_view bytes) {
   }
   std::filesystem::current_path(before);
   RequireEditorSound(ed);
+}
+
+// The terminal monitor's key decoder fed raw bytes: at the end of input every byte is used;
+// before it, only a short unfinished key is held back; and bytes that arrive in two pieces
+// give the same keys as the same bytes at once. The first byte chooses where to split.
+inline void FuzzKeyDecoder(std::string_view bytes) {
+  if (bytes.empty()) return;
+  const std::size_t split = static_cast<unsigned char>(bytes[0]) % bytes.size();
+  bytes.remove_prefix(1);
+  const KeyDecoder decoder({{"\x1b[99~", KeyEvent{59, true}}});  // a declared sequence too
+  std::vector<KeyEvent> whole;
+  Require(decoder.Decode(bytes, true, whole) == bytes.size(), "at the end every byte is used");
+  std::vector<KeyEvent> pieces;
+  const std::string_view first = bytes.substr(0, std::min(split, bytes.size()));
+  const std::size_t used = decoder.Decode(first, false, pieces);
+  Require(used <= first.size() && first.size() - used <= 64, "only a short unfinished key waits");
+  const std::string rest = std::string(first.substr(used)) + std::string(bytes.substr(first.size()));
+  decoder.Decode(rest, true, pieces);
+  Require(pieces == whole, "keys do not depend on how the bytes arrive");
+}
+
+// The ASCII import's reading of a text file: rows and the longest line stay within 24 x 80,
+// and the file read in two pieces (split where the first byte says) gives what it gives whole.
+inline void FuzzAsciiImport(std::string_view bytes) {
+  if (bytes.empty()) return;
+  const std::size_t split = static_cast<unsigned char>(bytes[0]) % bytes.size();
+  bytes.remove_prefix(1);
+  const AsciiText whole = ReadAsciiText(bytes);
+  Require(whole.longest >= 0 && whole.longest <= 80, "the longest line is at most 80");
+  for (const std::string& row : whole.rows) {
+    Require(row.size() <= 80, "a row keeps at most 80 characters");
+    Require(static_cast<int>(row.size()) <= whole.longest, "no row is longer than the longest");
+  }
+  AsciiTextReader reader;
+  const std::size_t cut = std::min(split, bytes.size());
+  reader.Feed(bytes.substr(0, cut));
+  if (!reader.Complete()) reader.Feed(bytes.substr(cut));
+  Require(reader.Result() == whole, "a file read in pieces gives what it gives whole");
 }
 
 }  // namespace velm::fuzz

@@ -3,11 +3,16 @@
 #include <array>
 #include <cstdio>
 
+#include "commands/block_copy.h"
 #include "commands/colours.h"
 #include "commands/input_fields.h"
 #include "commands/rectangles.h"
 #include "commands/teletype.h"
 #include "commands/text_entry.h"
+#include "editor/command_interpreter.h"
+#include "editor/screens.h"
+#include "editor/undo.h"
+#include "files/ascii_import.h"
 #include "files/design_file.h"
 #include "writers/save_menu.h"
 
@@ -16,7 +21,7 @@ namespace velm {
 namespace {
 
 constexpr std::uint8_t kCtrlB = 2, kCtrlD = 4, kCtrlK = 11, kCtrlL = 12, kCtrlR = 18,
-                       kCtrlT = 20, kEnter = 13, kEsc = 27;
+                       kCtrlT = 20, kCtrlY = 25, kCtrlZ = 26, kEnter = 13, kEsc = 27;
 constexpr std::uint8_t kScanUp = 72, kScanDown = 80, kScanRight = 77, kScanLeft = 75,
                        kScanF1 = 59, kScanF10 = 68;
 
@@ -33,9 +38,14 @@ constexpr std::array kCommands = {
     Command{'E', HandleEraseAllKey, AfterStep::ShowCursor},
     Command{'S', SaveMenu},
     Command{'L', LoadDesign, AfterStep::CentreCursorAndStatus},
+    Command{'A', ImportAscii, AfterStep::ShowCursorAndStatus},
     Command{'I', HandleInputFieldKey},
+    Command{kCtrlK, HandleBlockKey},
     Command{'R', HandleCharNumberKey},
     Command{'G', HandleCharTableKey},
+    Command{'>', HandleDosCommandKey},
+    Command{kCtrlZ, HandleUndoKey},
+    Command{kCtrlY, HandleRedoKey},
 };
 
 std::uint8_t UpcaseLetter(std::uint8_t key) {
@@ -48,13 +58,19 @@ void RunAfterStep(Editor& ed, AfterStep after) {
     case AfterStep::Nothing:
       return;
     case AfterStep::CentreCursorAndStatus:
+      // Cursor mode, so the block marks the cursor and the cell keeps what the file put there.
       st.CursorCol = 40;
       st.CursorRow = 12;
+      st.CursorMode = true;
       ShowCursorCell(ed, st.DrawChar, st.CurFore);
       ShowStatusLine(ed);
       return;
     case AfterStep::ShowCursor:
       ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      return;
+    case AfterStep::ShowCursorAndStatus:
+      ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      ShowStatusLine(ed);
       return;
   }
 }
@@ -102,7 +118,8 @@ void RunThirdStage(Editor& ed) {
     default: break;
   }
   if (st.LastKey == kScanF1) {
-    // The help screen belongs here; until it exists F1 only shows the cursor again.
+    // The key that closes the help screen goes on through the tests below and the end test.
+    ShowHelp(ed);
     ShowCursorCell(ed, st.DrawChar, st.CurFore);
   }
   if (st.LastKey == kScanF10) {
@@ -138,7 +155,7 @@ void MoveCursorTo(Editor& ed, int col, int row) {
   ShowCursorCell(ed, st.DrawChar, st.CurFore);
 }
 
-void StartEditor(Editor& ed, std::string_view first_argument) {
+void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
   Console& con = ed.console;
   EditorState& st = ed.state;
   Design& d = ed.design;
@@ -161,30 +178,40 @@ void StartEditor(Editor& ed, std::string_view first_argument) {
   st.CursorMode = true;
   ResetDesign(d);
   d.Used = UsedArea{80, 0, 24, 0};
+  if (show_title) ShowTitle(ed);
   ShowStatusLine(ed);
   st.CursorCol = 40;
   st.CursorRow = 12;
   con.GotoXY(40, 12);
   ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  ed.history.Reset(d);
 }
 
 void RunCommandPass(Editor& ed) {
   EditorState& st = ed.state;
+  UndoHistory::PassStart start = UndoHistory::StartOfPass(st);
   ClearMessageLine(ed);
   st.LastKey = ed.console.ReadKey();
-  if (const Command* command = FindCommand(UpcaseLetter(st.LastKey))) {
+  const Command* command = FindCommand(UpcaseLetter(st.LastKey));
+  if (command) {
     command->handler(ed);
     RunAfterStep(ed, command->after);
   }
   RunSecondStage(ed);
   RunThirdStage(ed);
+  // Whatever the pass changed in the design is one step; moves and painting in Draw mode
+  // join the painting before them.
+  start.Painting = !command && !st.CursorMode;
+  ed.history.Record(ed.design, st, start);
 }
 
 int RunCommandLoop(Editor& ed) {
   EditorState& st = ed.state;
   Console& con = ed.console;
   for (;;) {
+    // After a declined exit no box or fill is left pending for a later Enter.
     st.BoxPending = false;
+    st.FillPending = false;
     ShowStatusLine(ed);
     do {
       RunCommandPass(ed);
@@ -203,7 +230,7 @@ int RunCommandLoop(Editor& ed) {
 }
 
 int RunEditor(Editor& ed, std::string_view first_argument) {
-  StartEditor(ed, first_argument);
+  StartEditor(ed, first_argument, true);
   return RunCommandLoop(ed);
 }
 

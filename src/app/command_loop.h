@@ -10,7 +10,8 @@ namespace velm {
 enum class AfterStep {
   Nothing,
   ShowCursor,             // ShowCursorCell(DrawChar, CurFore)
-  CentreCursorAndStatus,  // cursor to 40, 12; ShowCursorCell(DrawChar, CurFore); ShowStatusLine
+  ShowCursorAndStatus,    // ShowCursorCell(DrawChar, CurFore); ShowStatusLine
+  CentreCursorAndStatus,  // cursor to 40, 12 in Cursor mode; ShowCursorCell; ShowStatusLine
 };
 
 using CommandHandler = void (*)(Editor&);
@@ -25,8 +26,10 @@ struct Command {
 const Command* FindCommand(std::uint8_t key);
 
 // Start-up: the console set up, "/M" read from the first argument (any case, anywhere in
-// it), the defaults, an empty design, the StatusLine and the cursor block at 40, 12.
-void StartEditor(Editor& ed, std::string_view first_argument);
+// it), the defaults, an empty design, the title screen waiting for a key (when show_title),
+// the StatusLine and the cursor block at 40, 12. Key-script tests mostly start without the
+// title, so their scripts need no key for it.
+void StartEditor(Editor& ed, std::string_view first_argument, bool show_title = false);
 
 // Runs the command loop until Esc is confirmed; then clears the screen in light grey on black
 // and returns the program's exit code, 0.
@@ -35,7 +38,7 @@ int RunCommandLoop(Editor& ed);
 // One pass of the inner loop: reads a key and acts on it in the three stages.
 void RunCommandPass(Editor& ed);
 
-// StartEditor, then RunCommandLoop.
+// StartEditor with the title screen, then RunCommandLoop.
 int RunEditor(Editor& ed, std::string_view first_argument);
 
 // A cursor move: the old cell restored, the new position clamped into 1..79 x 1..24 with the

@@ -1,11 +1,16 @@
 // VELM SCREEN: a full-screen text-mode screen designer.
 #include <cstdio>
-#include <string_view>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/command_loop.h"
+#include "app/export.h"
 #include "platform/terminal_monitor.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int StartEditor(const std::string& first_argument) {
   std::string error;
   auto monitor = velm::TerminalMonitor::Open(&error);
   if (!monitor) {
@@ -15,6 +20,36 @@ int main(int argc, char** argv) {
   velm::ScreenMemory screen;
   velm::Console console(screen, *monitor);
   velm::Editor editor{velm::Design{}, velm::EditorState{}, console};
-  const std::string_view first_argument = argc > 1 ? argv[1] : "";
   return velm::RunEditor(editor, first_argument);
+}
+
+// --help and --version: the text on standard output, which must really get there.
+int Show(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::perror("velmscreen: cannot write standard output");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const velm::CommandLine line = velm::ParseCommandLine(args);
+  switch (line.action) {
+    case velm::CommandLine::Action::StartEditor:
+      return StartEditor(line.first_argument);
+    case velm::CommandLine::Action::ShowHelp:
+      return Show(velm::HelpText());
+    case velm::CommandLine::Action::ShowVersion:
+      return Show(velm::VersionText());
+    case velm::CommandLine::Action::Export:
+      return velm::RunExport(line.request, stdout, stderr);
+    case velm::CommandLine::Action::Refuse:
+      std::fprintf(stderr, "velmscreen: %s\nTry 'velmscreen --help' for more information.\n",
+                   line.error.c_str());
+      return 2;
+  }
+  return 2;
 }

@@ -32,9 +32,17 @@ void ColourCursorCell(Editor& ed) {
   ed.design.ForeGrid.Set(st.CursorCol, st.CursorRow, LowByte(st.CurFore));
   con.TextBackground(st.CurBack);
   ed.design.BackGrid.Set(st.CursorCol, st.CursorRow, LowByte(st.CurBack));
+  GrowUsedArea(ed.design.Used, st.CursorCol, st.CursorRow);
   WriteCell(ed, st.CursorCol, st.CursorRow, st.DrawChar);
   ShowStatusLine(ed);
   con.GotoXY(st.CursorCol, st.CursorRow);
+}
+
+// After a cancelled entry: no cell changes; the StatusLine shows Cursor mode and the block
+// marks the cursor again.
+void EndCancelledCharEntry(Editor& ed) {
+  ShowStatusLine(ed);
+  ShowCursorCell(ed, ed.state.DrawChar, ed.state.CurFore);
 }
 
 }  // namespace
@@ -69,7 +77,7 @@ void HandleColourKey(Editor& ed) {
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
 }
 
-void ReadDrawChar(Editor& ed) {
+bool ReadDrawChar(Editor& ed) {
   EditorState& st = ed.state;
   st.CursorMode = false;
   st.BoxPending = false;
@@ -79,7 +87,7 @@ void ReadDrawChar(Editor& ed) {
   const bool typed = ReadValue(ed, number);
   if (!typed || number == kCancelCharNumber) {
     st.CursorMode = true;
-    return;
+    return false;
   }
   st.DrawChar = LowByte(number);
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
@@ -87,11 +95,14 @@ void ReadDrawChar(Editor& ed) {
   WriteCell(ed, st.CursorCol, st.CursorRow, st.DrawChar);
   st.CursorMode = false;
   ShowStatusLine(ed);
+  return true;
 }
 
 void HandleCharNumberKey(Editor& ed) {
-  ReadDrawChar(ed);
-  ColourCursorCell(ed);
+  if (ReadDrawChar(ed))
+    ColourCursorCell(ed);
+  else
+    EndCancelledCharEntry(ed);
 }
 
 void ShowCharTable(Editor& ed) {
@@ -125,10 +136,13 @@ void ShowCharTable(Editor& ed) {
 
 void HandleCharTableKey(Editor& ed) {
   ShowCharTable(ed);
-  ReadDrawChar(ed);
+  const bool chosen = ReadDrawChar(ed);
   ed.console.ClrScr();
   RedrawDesign(ed);
-  ColourCursorCell(ed);
+  if (chosen)
+    ColourCursorCell(ed);
+  else
+    EndCancelledCharEntry(ed);
 }
 
 }  // namespace velm

@@ -16,7 +16,7 @@ void HandleColourKey(Editor& ed);
 // the cursor cell coloured as for R.
 void HandleCharTableKey(Editor& ed);
 // R: ReadDrawChar, then the cursor cell takes CurFore and CurBack in the design and shows
-// DrawChar, also when the entry was cancelled.
+// DrawChar. A cancelled entry changes no cell: the cursor block is shown instead.
 void HandleCharNumberKey(Editor& ed);
 
 // The MessageLine cleared and the numbers 1..min(limit, 15) written in their own colours,
@@ -26,8 +26,8 @@ void ShowColourChoices(Editor& ed, int limit);
 // Leaves Cursor mode, cancels a pending box and asks "Character number --> ". The number 72
 // or an empty entry cancels: Cursor mode is set and DrawChar and the cell stay. Any other
 // number makes its low 8 bits DrawChar and puts it into CharGrid and onto the screen at the
-// cursor in the colours in force, leaving the editor in Draw mode.
-void ReadDrawChar(Editor& ed);
+// cursor in the colours in force, leaving the editor in Draw mode. False when cancelled.
+bool ReadDrawChar(Editor& ed);
 
 // Clears the screen and shows the characters 123..255 with their numbers in seven columns of
 // 19 entries inside a double frame from 2, 2 to 75, 23. Screen only: the design is never

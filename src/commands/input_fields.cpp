@@ -171,6 +171,7 @@ void MarkStringField(Editor& ed, int col, int row, int length) {
     ed.design.CharGrid.Set(c, row, kFieldMark);
     ed.design.ForeGrid.Set(c, row, static_cast<std::uint8_t>(st.CurFore & 0xFF));
     ed.design.BackGrid.Set(c, row, static_cast<std::uint8_t>(st.CurBack & 0xFF));
+    GrowUsedArea(ed.design.Used, c, row);
   }
   con.GotoXY(col, row);
 }

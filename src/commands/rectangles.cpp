@@ -8,6 +8,7 @@ namespace velm {
 namespace {
 
 constexpr std::uint8_t kBlank = 32;
+constexpr std::uint8_t kEnter = 13, kEsc = 27;
 
 std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
@@ -78,18 +79,28 @@ void FillArea(Editor& ed, bool foreground) {
       if (foreground) d.CharGrid.Set(col, row, st.DrawChar);
       d.ForeGrid.Set(col, row, LowByte(st.CurFore));
       d.BackGrid.Set(col, row, LowByte(st.CurBack));
+      GrowUsedArea(d.Used, col, row);
     }
   }
 }
 
-void CompleteFill(Editor& ed) {
+// False when the fill question was left with Esc: then nothing is filled, and LastKey holds
+// the Enter that started it, so the Esc does not go on to the exit question.
+bool CompleteFill(Editor& ed) {
   EditorState& st = ed.state;
   ShowMessage(ed, "<B>ackground fill, or <F>oreground fill", st.CurFore);
-  st.LastKey = ReadChoice(ed, "BF");
+  st.LastKey = ReadChoice(ed, "BF\x1B");
+  if (st.LastKey == kEsc) {
+    st.LastKey = kEnter;
+    ClearMessageLine(ed);
+    ShowStatusLine(ed);
+    return false;
+  }
   st.FillPending = UpcaseLetter(st.LastKey) == 'F';
   NormaliseCorners(st);
   FillArea(ed, st.FillPending);
   ShowStatusLine(ed);
+  return true;
 }
 
 void CompleteErase(Editor& ed) {
@@ -130,6 +141,7 @@ void DrawBox(Editor& ed, int c1, int r1, int c2, int r2, std::uint8_t style, boo
     d.CharGrid.Set(col, row, ch);
     d.ForeGrid.Set(col, row, LowByte(st.CurFore));
     d.BackGrid.Set(col, row, LowByte(st.CurBack));
+    GrowUsedArea(d.Used, col, row);
   };
   // Only the columns and rows on the grid are visited; the cells off it have nowhere to go.
   for (int col = std::max(c1 + 1, 1); col <= std::min(c2 - 1, kGridColumns); ++col) {
@@ -233,7 +245,11 @@ void HandleEnterKey(Editor& ed) {
   if (!st.FillPending && !st.BoxPending && !st.ErasePending) return;
   ShowStatusLine(ed);
   if (st.FillPending && !st.BoxPending) {
-    CompleteFill(ed);
+    if (!CompleteFill(ed)) {
+      st.FillPending = false;
+      ShowCursorWithoutPainting(ed);
+      return;
+    }
   } else if (!st.FillPending) {
     // The corners are put in order by moving the cursor itself; the cell it leaves must not
     // keep the cursor block when nothing is drawn over it (an erase answered No).
@@ -247,8 +263,10 @@ void HandleEnterKey(Editor& ed) {
     }
     if (st.ErasePending) CompleteErase(ed);
   }
+  // The corner cell is shown as a cursor move would show it: the block in Cursor mode, the
+  // draw character in the current colours in Draw mode.
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
-  ShowCursorCell(ed, 219, 14);
+  ShowCursorCell(ed, st.DrawChar, st.CurFore);
   st.FillPending = false;
   st.BoxPending = false;
 }

@@ -8,7 +8,8 @@
 //   Fill (and Erase) pending    Enter fills; the erase stays pending for the next Enter
 //   Box (and Erase) pending     Enter draws the box, then offers to erase the same rectangle
 //   Erase alone                 Enter offers the erase
-// None of them changes the UsedArea: it grew as the cursor moved to the corners.
+// The UsedArea grows over every cell a box or a fill stores; an erase leaves it as it is.
+// Esc at the fill question drops the fill and changes nothing.
 #include <cstdint>
 
 #include "editor/console.h"

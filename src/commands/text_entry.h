@@ -3,7 +3,8 @@
 //
 // Both commands type on the cell's own background, then place every character with
 // ShowCursorCell in Draw mode (CurFore on CurBack into the screen and the grids), return to
-// Cursor mode with the cursor on the first character and leave the UsedArea alone. A character
+// Cursor mode with the cursor on the first character; the UsedArea grows over every placed
+// character (ShowCursorCell grows it). A character
 // that would land past column 80 has no cell and is dropped; the cursor still returns to the
 // column the text started at.
 #include "editor/console.h"

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/dos_files.h"
+
 namespace velm {
 
 void VideoWrite(Console& console, int col0, int row0, std::uint8_t attr, std::string_view text) {
@@ -108,7 +110,8 @@ std::string UpperStr(std::string_view text) {
 }
 
 bool NameHasDot(const EditorState& state) {
-  return state.ProgramName.find('.') != std::string::npos;
+  // Only the file's own name counts: ../menu and MY.DESIGNS/MENU still get their extension.
+  return DosBaseName(state.ProgramName).find('.') != std::string_view::npos;
 }
 
 std::string FileNameWithDefault(const EditorState& state, std::string_view extension) {
@@ -147,6 +150,10 @@ void ShowStatusLine(Editor& ed) {
   con.GotoXY(ed.state.CursorCol, ed.state.CursorRow);
 }
 
+std::uint8_t DirectAttribute(int fore, int back) {
+  return static_cast<std::uint8_t>((fore + 16 * back) % 256);
+}
+
 void RedrawDesign(Editor& ed) {
   Console& con = ed.console;
   const Design& d = ed.design;
@@ -161,8 +168,7 @@ void RedrawDesign(Editor& ed) {
       const int fore = d.ForeGrid.Get(col, row);
       const int back = d.BackGrid.Get(col, row);
       if (ed.state.DirectWrite) {
-        const auto attr = static_cast<std::uint8_t>((fore + 16 * back) % 256);
-        VideoWrite(con, col - 1, row - 1, attr, std::string(1, static_cast<char>(ch)));
+        VideoWrite(con, col - 1, row - 1, DirectAttribute(fore, back), std::string(1, static_cast<char>(ch)));
       } else {
         con.GotoXY(col, row);
         con.TextColor(fore);
@@ -200,6 +206,16 @@ void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore) {
   ed.design.ForeGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(fore & 0xFF));
   ed.design.BackGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(st.CurBack & 0xFF));
   ed.design.CharGrid.Set(st.CursorCol, st.CursorRow, ch);
+  GrowUsedArea(ed.design.Used, st.CursorCol, st.CursorRow);
+}
+
+void ShowCursorWithoutPainting(Editor& ed) {
+  EditorState& st = ed.state;
+  if (st.CursorMode) {
+    ShowCursorCell(ed, st.DrawChar, st.CurFore);
+    return;
+  }
+  if (CellGrid::Contains(st.CursorCol, st.CursorRow)) ed.console.GotoXY(st.CursorCol, st.CursorRow);
 }
 
 void ShowWarning(Editor& ed, std::string_view text) {

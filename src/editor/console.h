@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "editor/design.h"
+#include "editor/undo.h"
 #include "platform/console.h"
 
 namespace velm {
@@ -15,9 +17,12 @@ namespace velm {
 // The one design, the editor state and the console they are shown on: what every command
 // handler works on.
 struct Editor {
+  Editor(Design d, EditorState s, Console& c)
+      : design(std::move(d)), state(std::move(s)), console(c) {}
   Design design;
   EditorState state;
   Console& console;
+  UndoHistory history;  // Ctrl-Z and Ctrl-Y
 };
 
 inline constexpr int kMessageRow = 1;
@@ -27,6 +32,10 @@ inline constexpr int kStatusRow = 25;
 // the given attribute, running on into the next row past column 80 and stopping at the end of
 // the screen.
 void VideoWrite(Console& console, int col0, int row0, std::uint8_t attr, std::string_view text);
+
+// The attribute byte the fast path gives a design cell: (fore + 16 x back) mod 256, so a
+// foreground from 16 up carries into the background bits and background 8 sets the blink bit.
+std::uint8_t DirectAttribute(int fore, int back);
 
 // True unless the display has no colours.
 bool IsColorMode(Console& console);
@@ -58,7 +67,7 @@ bool ReadValue(Editor& ed, std::int16_t& value);
 // The text cut to 80 characters with a..z made capitals.
 std::string UpperStr(std::string_view text);
 
-// True when ProgramName holds a dot.
+// True when the last part of ProgramName (after any folder) holds a dot.
 bool NameHasDot(const EditorState& state);
 // ProgramName as a file name: used as typed when it holds a dot, else with the extension added.
 std::string FileNameWithDefault(const EditorState& state, std::string_view extension);
@@ -71,8 +80,11 @@ void RedrawDesign(Editor& ed);
 // In Cursor mode, shows the cell under the cursor as the design holds it.
 void RestoreCursorCell(Editor& ed);
 // Cursor mode: a yellow block on the cell's background. Draw mode: paints ch in fore on CurBack
-// into the screen and the design.
+// into the screen and the design, and the UsedArea grows to take the cell in.
 void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore);
+// The cursor shown without painting anything: the block in Cursor mode, in Draw mode only
+// the screen cursor put on the cell. For the steps that end a command without drawing.
+void ShowCursorWithoutPainting(Editor& ed);
 
 // Something refused or failed: the text on the MessageLine in yellow with a beep, held for
 // 2000 ms so it can be read before the loop clears it.

@@ -75,6 +75,16 @@ void ClampAndGrow(std::int16_t& col, std::int16_t& row, std::int16_t& first_col,
   if (col < first_col) first_col = col;
 }
 
+void GrowUsedArea(UsedArea& used, int col, int row) {
+  if (!CellGrid::Contains(col, row)) return;
+  const auto c = static_cast<std::int16_t>(col);
+  const auto r = static_cast<std::int16_t>(row);
+  if (r > used.LastRow) used.LastRow = r;
+  if (r < used.FirstRow) used.FirstRow = r;
+  if (c > used.LastCol) used.LastCol = c;
+  if (c < used.FirstCol) used.FirstCol = c;
+}
+
 void SwapInts(std::int16_t& a, std::int16_t& b) { std::swap(a, b); }
 
 }  // namespace velm

@@ -141,6 +141,7 @@ struct EditorState {
   std::int16_t BlockRightCol = 1;
   std::int16_t BlockBottomRow = 1;
   bool BlockMarked = false;
+  bool BlockBegun = false;  // a Ctrl-K B has recorded the upper-left corner in this run
   bool MoveBlock = false;
   std::int16_t DestCol = 1;
   std::int16_t DestRow = 1;
@@ -158,6 +159,11 @@ void ResetDesign(Design& design);
 // Clamps the position to columns 1..79 and rows 1..24, then widens the rectangle to take it in.
 void ClampAndGrow(std::int16_t& col, std::int16_t& row, std::int16_t& first_col,
                   std::int16_t& last_col, std::int16_t& first_row, std::int16_t& last_row);
+
+// Widens the UsedArea to take in a cell a command has just stored, as ClampAndGrow does for
+// the cursor, so nothing drawn lies outside what is saved and written. A cell off the grid is
+// skipped; nothing is clamped, so a cell stored in column 80 widens the area to 80.
+void GrowUsedArea(UsedArea& used, int col, int row);
 
 void SwapInts(std::int16_t& a, std::int16_t& b);
 

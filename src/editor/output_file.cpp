@@ -8,11 +8,9 @@ namespace velm {
 
 bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view bytes) {
   const std::string what = "Cannot write " + std::string(file_name);
-  // An empty name leaves only the extension, which would make a hidden file on this system.
-  const std::string host = HostPath(file_name);
-  const std::size_t slash = host.rfind('/');
-  const std::string_view base =
-      std::string_view(host).substr(slash == std::string::npos ? 0 : slash + 1);
+  // An empty name (or only a drive or a folder) leaves only the extension, which would make a
+  // hidden file on this system.
+  const std::string_view base = DosBaseName(file_name);
   if (base.empty() || base.front() == '.') {
     ReportFileError(ed, what, "No file name");
     return false;

@@ -8,6 +8,7 @@
 
 #include "commands/teletype.h"
 #include "editor/output_file.h"
+#include "files/ansi_import.h"
 #include "platform/dos_files.h"
 
 namespace velm {
@@ -351,7 +352,8 @@ DesignFileRead ReadDesignFile(std::string_view bytes) {
       if (!in.Number(cell_fore) || !in.Number(cell_back)) return NotANumber(in);
       const auto back_byte = static_cast<std::uint8_t>(cell_back & 0xFF);
       d.ForeGrid.Set(col, row, static_cast<std::uint8_t>(cell_fore & 0xFF));
-      d.BackGrid.Set(col, row, back_byte >= 8 ? 0 : back_byte);
+      // 8 to 15 are the editor's own backgrounds (blinking ones from an ANSI screen).
+      d.BackGrid.Set(col, row, back_byte >= 16 ? 0 : back_byte);
       d.CharGrid.Set(col, row, in.Character());
     }
   }
@@ -397,23 +399,22 @@ void LoadDesign(Editor& ed) {
   con.Write("File Name to load --> ");
   st.ProgramName = UpperStr(con.Readln(kMaxText));
 
-  if (st.ProgramName.find(".ANS") != std::string::npos) {
-    // ANSI screens come through their own import, which this editor does not have yet.
-    Beep(ed);
-    ClearMessageLine(ed);
-    con.Write("ANSI screens cannot be loaded yet");
-    con.Delay(1000);
-    st.CurFore = 14;
-    return;
-  }
-
-  const std::string name = FileNameWithDefault(st, kDesignExtension);
+  // An ANSI screen is named as typed; it too is looked up before anything is reset, so a
+  // mistyped name keeps the design.
+  const bool ansi_screen = st.ProgramName.find(".ANS") != std::string::npos;
+  const std::string name =
+      ansi_screen ? st.ProgramName : FileNameWithDefault(st, kDesignExtension);
   if (!FileExists(name)) {
     Beep(ed);
     ClearMessageLine(ed);
     con.Write("File not found");
     con.Delay(1000);
     EndRefusedLoad(ed);
+    return;
+  }
+  if (ansi_screen) {
+    ImportAnsiScreen(ed, name);
+    st.CurFore = 14;
     return;
   }
   // The whole file is read and checked before anything changes, so a refused file leaves the

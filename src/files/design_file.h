@@ -29,7 +29,7 @@ std::string DesignFileBytes(const Design& design, const EditorState& state);
 // What a design file holds, read into a design of its own.
 struct LoadedDesign {
   // Grids, UsedArea, tables, counts and flags as the file gives them, on top of a reset
-  // design; backgrounds of 8 and up are 0. The clip grids are blank.
+  // design; backgrounds 0 to 15 as they stand, from 16 up 0. The clip grids are blank.
   Design design;
   std::int16_t CurFore = 0;  // line 5: only the text colour while the file is shown
   std::int16_t CurBack = 0;  // line 6
@@ -60,7 +60,8 @@ void SaveDesign(Editor& ed);
 // design redrawn and its teletype lines played back (a key typed meanwhile skips the rest and
 // stays waiting). A missing file says "File not found"; a file that cannot be read or is
 // refused says why, and the design and the screen stay as they were. CurFore is 14 after
-// every load. A name holding ".ANS" is an ANSI screen, which cannot be loaded yet.
+// every load. A name holding ".ANS" anywhere (any case) is an ANSI screen file, taken as typed
+// and imported (ImportAnsiScreen); a missing one says "File not found" too.
 void LoadDesign(Editor& ed);
 
 }  // namespace velm

@@ -164,6 +164,12 @@ void Console::Delay(int ms) {
 void Console::Sound(int hz) { monitor_.Sound(hz); }
 void Console::NoSound() { monitor_.NoSound(); }
 
+void Console::TakeTerminalBack() {
+  if (!terminal_lent_) return;
+  terminal_lent_ = false;
+  monitor_.TakeTerminalBack();
+}
+
 void Console::Present() {
   monitor_.Present(screen_, CursorView{cursor_col_, cursor_row_, cursor_block_});
 }

@@ -63,6 +63,12 @@ class Console {
   void SetDirectVideo(bool on) { direct_video_ = on; }
   bool DirectVideo() const { return direct_video_; }
 
+  // Hands the monitor's terminal to shell commands until TakeTerminalBack; false (and nothing
+  // changes) when the monitor has none, as the headless one.
+  bool LendTerminal() { return terminal_lent_ = monitor_.LendTerminal(); }
+  void TakeTerminalBack();
+  bool TerminalLent() const { return terminal_lent_; }
+
   ScreenMemory& Screen() { return screen_; }
   const ScreenMemory& Screen() const { return screen_; }
   Monitor& Device() { return monitor_; }
@@ -82,6 +88,7 @@ class Console {
   std::uint8_t attr_ = kDefaultAttribute;
   bool cursor_block_ = false;
   bool direct_video_ = true;
+  bool terminal_lent_ = false;
   std::deque<std::uint8_t> pending_;  // key bytes taken from the monitor, not yet read
 };
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,41 +16,79 @@ namespace velm {
 
 namespace {
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
 }
 
-struct SplitPath {
-  std::string folder;  // "." for the current folder
-  std::string name;
-};
+bool IsSlash(char c) { return c == '/' || c == '\\'; }
 
-SplitPath Split(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+// The name without its drive prefix, backslashes as slashes.
+std::string WithoutDrive(std::string_view dos_name) {
+  std::string path(dos_name);
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    path.erase(0, 2);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
 }
 
-bool IsRegularFile(const std::string& path) {
+enum class EntryKind { Folder, File };
+
+bool IsKind(const std::string& path, EntryKind kind) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  if (::stat(path.c_str(), &info) != 0) return false;
+  return kind == EntryKind::Folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// `folder` joined with `name`; an empty folder is the current one.
+std::string Join(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  if (folder.back() == '/') return folder + std::string(name);
+  return folder + "/" + std::string(name);
+}
+
+// `name` in `folder` as it stands when it exists, else an entry whose name differs only in
+// letter case: one of the wanted kind when there is one, else any (so a path through a file
+// fails with "Not a directory", as it would on DOS), the first in byte order so the choice
+// does not depend on how the folder lists them. Else `name` as it stands.
+std::string FindEntry(const std::string& folder, std::string_view name, EntryKind kind) {
+  const std::string exact = Join(folder, name);
+  if (name == "." || name == ".." || Exists(exact)) return exact;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return exact;
+  std::optional<std::string> of_kind, any;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view candidate = entry->d_name;
+    if (!SameIgnoringCase(candidate, name)) continue;
+    if (!any || candidate < *any) any = std::string(candidate);
+    if ((!of_kind || candidate < *of_kind) && IsKind(Join(folder, candidate), kind))
+      of_kind = std::string(candidate);
+  }
+  ::closedir(dir);
+  if (of_kind) return Join(folder, *of_kind);
+  return any ? Join(folder, *any) : exact;
 }
 
 std::string Reason(int error_number) { return std::strerror(error_number); }
 
-// The path to write for a DOS name: an existing file of that name in any letter case (the
-// file a link points to, so the link stays), else the mapped path itself.
+// The path to write for a DOS name: the file a link points to, so the link stays.
 std::string PathForWriting(std::string_view dos_name) {
-  const std::optional<std::string> existing = FindExistingFile(dos_name);
-  if (!existing) return HostPath(dos_name);
+  const std::string path = HostPath(dos_name);
   std::array<char, PATH_MAX> resolved{};
-  if (::realpath(existing->c_str(), resolved.data()) != nullptr) return resolved.data();
-  return *existing;
+  if (IsKind(path, EntryKind::File) && ::realpath(path.c_str(), resolved.data()) != nullptr)
+    return resolved.data();
+  return path;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -64,40 +103,67 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// While a file is being written: a file-size limit makes the write fail with EFBIG instead of
+// ending the program, and the signals that would end it wait until the temporary file is
+// renamed or removed. Whatever was waiting is delivered when the guard goes.
+class WriteGuard {
+ public:
+  WriteGuard() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &old_xfsz_);
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                          SIGXCPU, SIGVTALRM, SIGPROF, SIGTSTP})
+      sigaddset(&held, sig);
+    ::sigprocmask(SIG_BLOCK, &held, &old_mask_);
+  }
+  ~WriteGuard() {
+    ::sigaction(SIGXFSZ, &old_xfsz_, nullptr);
+    ::sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+  WriteGuard(const WriteGuard&) = delete;
+  WriteGuard& operator=(const WriteGuard&) = delete;
+
+ private:
+  struct sigaction old_xfsz_ {};
+  sigset_t old_mask_{};
+};
+
 }  // namespace
 
 std::string HostPath(std::string_view dos_name) {
-  std::string path(dos_name);
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
-    path.erase(0, 2);
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
+  const std::string path = WithoutDrive(dos_name);
+  std::string mapped = !path.empty() && path.front() == '/' ? "/" : "";
+  std::size_t start = 0;
+  while (start < path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::size_t end = slash == std::string::npos ? path.size() : slash;
+    const std::string_view part = std::string_view(path).substr(start, end - start);
+    const bool last = slash == std::string::npos;
+    if (!part.empty())
+      mapped = FindEntry(mapped, part, last ? EntryKind::File : EntryKind::Folder);
+    if (last) break;
+    if (!part.empty() && mapped.back() != '/') mapped += '/';
+    start = slash + 1;
+  }
+  return mapped;
+}
+
+std::string_view DosBaseName(std::string_view dos_name) {
+  if (dos_name.size() >= 2 && dos_name[1] == ':') dos_name.remove_prefix(2);
+  for (std::size_t i = dos_name.size(); i > 0; --i)
+    if (IsSlash(dos_name[i - 1])) return dos_name.substr(i);
+  return dos_name;
 }
 
 std::optional<std::string> FindExistingFile(std::string_view dos_name) {
-  const std::string path = HostPath(dos_name);
-  if (path.empty()) return std::nullopt;
-  if (IsRegularFile(path)) return path;
-  const SplitPath parts = Split(path);
-  if (parts.name.empty()) return std::nullopt;
-  DIR* dir = ::opendir(parts.folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!SameIgnoringCase(entry->d_name, parts.name)) continue;
-    const std::string candidate =
-        parts.folder == "." && path.find('/') == std::string::npos
-            ? std::string(entry->d_name)
-            : (parts.folder == "/" ? "" : parts.folder) + "/" + entry->d_name;
-    if (IsRegularFile(candidate)) {
-      found = candidate;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
+  if (DosBaseName(dos_name).empty()) return std::nullopt;
+  std::string path = HostPath(dos_name);
+  if (!IsKind(path, EntryKind::File)) return std::nullopt;
+  return path;
 }
 
 bool FileExists(std::string_view dos_name) {
@@ -106,12 +172,11 @@ bool FileExists(std::string_view dos_name) {
 }
 
 std::optional<std::string> ReadWholeFile(std::string_view dos_name, FileError* error) {
-  const auto path = FindExistingFile(dos_name);
-  if (!path) {
-    if (error) error->reason = Reason(ENOENT);
-    return std::nullopt;
-  }
-  const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  return ReadHostFile(HostPath(dos_name), error);
+}
+
+std::optional<std::string> ReadHostFile(const std::string& path, FileError* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) error->reason = Reason(errno);
     return std::nullopt;
@@ -134,21 +199,30 @@ std::optional<std::string> ReadWholeFile(std::string_view dos_name, FileError* e
 }
 
 bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError* error) {
-  const std::string path = PathForWriting(dos_name);
   auto fail = [&](int error_number) {
     if (error) error->reason = Reason(error_number);
     return false;
   };
-  const SplitPath parts = Split(path);
-  if (parts.name.empty()) return fail(EISDIR);
+  if (DosBaseName(dos_name).empty()) return fail(EISDIR);
+  return WriteHostFile(PathForWriting(dos_name), bytes, error);
+}
+
+bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* error) {
+  auto fail = [&](int error_number) {
+    if (error) error->reason = Reason(error_number);
+    return false;
+  };
+  if (path.empty() || path.back() == '/' || IsKind(path, EntryKind::Folder)) return fail(EISDIR);
   // A write-protected file is not replaced, though its folder would allow the rename.
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return fail(errno);
-  std::string temp = (parts.folder == "." && path.find('/') == std::string::npos
-                          ? std::string()
-                          : (parts.folder == "/" ? "" : parts.folder) + "/") +
-                     "." + parts.name + ".velmtmp.XXXXXX";
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string temp = folder + "." + name + ".velmtmp.XXXXXX";
   std::vector<char> temp_name(temp.begin(), temp.end());
   temp_name.push_back('\0');
+
+  const WriteGuard guard;
   const int fd = ::mkstemp(temp_name.data());
   if (fd < 0) return fail(errno);
   // A new file gets the usual permissions, a replaced one keeps its own.

@@ -1,20 +1,34 @@
 #pragma once
 // DOS file names on a Linux file system. Names are built as the editor builds them (default
-// extensions, upper-casing) and mapped to a host path only when a file is opened: a leading
-// drive prefix such as "A:" is dropped and backslashes act as slashes. Lookups are
-// case-insensitive as on DOS, and every write goes through a temporary file that is renamed
-// over the old one only when it is complete.
+// extensions, upper-casing) and shown in messages as built; they become host paths only when a
+// file is opened, through HostPath, which every reader and writer uses.
+//
+// The mapping: a leading drive prefix such as "A:" is dropped and backslashes act as slashes.
+// An absolute path stays absolute; "." and ".." keep their meaning. Each folder of the path
+// is taken as it stands when it exists, else a folder of its parent whose name differs only
+// in letter case (so SUB/DEMO finds sub/, /HOME/ME/DEMO finds /home/me/). The last part is
+// the existing file of that name in any letter case when there is one (read, or replaced in
+// place), else the name as typed (a new file is created under it). Anything not found stays
+// as typed, so opening it gives the system's own reason ("No such file or directory", "Not a
+// directory", "Permission denied").
+//
+// Every write goes through a temporary file in the same folder that is renamed over the old
+// one only when it is complete; a failed or interrupted write leaves no temporary file.
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace velm {
 
-// The host path for a DOS name, before any case-insensitive lookup.
+// The host path for a DOS name, folders and an existing file found case-insensitively.
 std::string HostPath(std::string_view dos_name);
 
-// The existing file a DOS name refers to: the exact host path when it exists, else a file in
-// the same folder whose name differs only in letter case. Nothing when there is none.
+// The last part of a DOS name: what follows the drive prefix and the last slash or backslash
+// ("SUB\DEMO.PAS" gives "DEMO.PAS", "A:" and "SUB/" give ""). The default-extension rule and
+// program names in generated code look at this part only.
+std::string_view DosBaseName(std::string_view dos_name);
+
+// The existing regular file a DOS name refers to (see HostPath); nothing when there is none.
 std::optional<std::string> FindExistingFile(std::string_view dos_name);
 
 // True when the named file exists and can be opened for reading.
@@ -28,8 +42,16 @@ struct FileError {
 std::optional<std::string> ReadWholeFile(std::string_view dos_name, FileError* error);
 
 // Writes `bytes` as the whole new content of the named file (replacing a file whose name
-// differs only in case, as DOS would). The old file stays as it was unless the new one was
-// written completely. True on success; otherwise `error` says why.
+// differs only in case, as DOS would; through a link, the file it points to). The old file
+// stays as it was unless the new one was written completely. True on success; otherwise
+// `error` says why. SIGXFSZ (a file-size limit) is ignored while writing, so an oversized
+// file fails with "File too large" instead of ending the program; other signals that end the
+// program during the write remove the temporary file first.
 bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError* error);
+
+// The same two for a host path taken as it stands (no drive prefix dropped, no search in
+// other letter cases): for names given on the command line.
+std::optional<std::string> ReadHostFile(const std::string& path, FileError* error);
+bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* error);
 
 }  // namespace velm

@@ -40,6 +40,11 @@ class Monitor {
   virtual void Bell() = 0;
   // False on a terminal without colours.
   virtual bool HasColour() const { return true; }
+  // A monitor on a real terminal lends it to shell commands (the shell's modes, the normal
+  // screen; Ctrl-C then reaches the command) and takes it back with a full redraw. False when
+  // there is no terminal to lend: commands' output is then written through the console.
+  virtual bool LendTerminal() { return false; }
+  virtual void TakeTerminalBack() {}
 };
 
 }  // namespace velm

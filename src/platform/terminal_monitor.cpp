@@ -161,8 +161,11 @@ ColourScheme SetUpColours() {
     assume_default_colors(CursesColour(7), CursesColour(0));
   }
   scheme.depth = sixteen ? ColourScheme::Depth::Sixteen : ColourScheme::Depth::Eight;
-  for (int back = 0; back < 8; ++back)
-    for (int fore = 0; fore < scheme.foregrounds; ++fore) {
+  // Highest pair first: ncurses 6.4 grows its pair table as pairs are declared and leaves its
+  // lookup tree pointing into the table it freed (valgrind sees the reads); declaring the
+  // last pair first makes it allocate the whole table at once.
+  for (int back = 7; back >= 0; --back)
+    for (int fore = scheme.foregrounds - 1; fore >= 0; --fore) {
       const short pair = scheme.Pair(fore, back);
       if (pair != 0) init_pair(pair, CursesColour(fore), CursesColour(back));
     }

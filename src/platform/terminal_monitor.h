@@ -51,6 +51,11 @@ class TerminalMonitor : public Monitor {
   // for the command do not end the program.
   void Suspend();
   void Resume();
+  bool LendTerminal() override {
+    Suspend();
+    return true;
+  }
+  void TakeTerminalBack() override { Resume(); }
 
   struct State;  // what the ncurses side keeps
 

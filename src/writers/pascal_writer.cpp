@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/dos_files.h"
 #include "writers/routine_texts.h"
 #include "writers/save_menu.h"
 
@@ -12,6 +13,30 @@ namespace {
 
 constexpr std::uint8_t kApostrophe = 39;
 constexpr std::size_t kNumberWidth = 5;  // the most a teletype number is written with
+// Turbo Pascal refuses a longer source line ("Error 11: Line too long").
+constexpr std::size_t kMaxSourceLine = 127;
+constexpr std::string_view kOpenWrite = "write('";
+constexpr std::string_view kCloseWrite = "');";
+
+// Words a program name must not be: Turbo Pascal's reserved words, and the identifiers the
+// generated program declares or uses (its units, types, variables, routines and the
+// standard routines it calls), which the program name would hide. Upper case.
+constexpr std::string_view kTakenIdentifiers[] = {
+    // Reserved words.
+    "AND", "ARRAY", "ASM", "BEGIN", "CASE", "CONST", "CONSTRUCTOR", "DESTRUCTOR", "DIV", "DO",
+    "DOWNTO", "ELSE", "END", "EXPORTS", "FILE", "FOR", "FUNCTION", "GOTO", "IF",
+    "IMPLEMENTATION", "IN", "INHERITED", "INLINE", "INTERFACE", "LABEL", "LIBRARY", "MOD", "NIL",
+    "NOT", "OBJECT", "OF", "OR", "PACKED", "PROCEDURE", "PROGRAM", "RECORD", "REPEAT", "SET",
+    "SHL", "SHR", "STRING", "THEN", "TO", "TYPE", "UNIT", "UNTIL", "USES", "VAR", "WHILE",
+    "WITH", "XOR",
+    // What the program declares.
+    "DOS", "CRT", "STRING80", "SMALLSTRING", "INTEGERVAR", "STRINGVAR", "REALVAR", "QUOTE", "CH",
+    "ERASE_TOP_LINE", "BEEP", "LEFTSTRING", "GET_STRING", "GETINTVAL", "GETREALVAL", "TELETYPE",
+    // What it uses from the System, Crt and Dos units.
+    "SYSTEM", "INTEGER", "REAL", "CHAR", "TRUE", "FALSE", "WRITE", "READLN", "CONCAT", "LENGTH",
+    "SUCC", "PRED", "VAL", "GOTOXY", "CLREOL", "CLRSCR", "READKEY", "TEXTCOLOR",
+    "TEXTBACKGROUND", "DIRECTVIDEO", "SOUND", "DELAY", "NOSOUND",
+};
 
 constexpr std::array<std::string_view, 13> kHeadAfterName = {
     "Uses",
@@ -32,6 +57,11 @@ constexpr std::array<std::string_view, 13> kHeadAfterName = {
 // Bytes that would end the Pascal source line (LF, CR) or the source file (Ctrl-Z) inside a
 // string constant; they are spliced in as control-character constants instead.
 bool BreaksPascalString(std::uint8_t ch) { return ch == 10 || ch == 13 || ch == 26; }
+
+// Bytes CRT's Write acts on instead of showing (bell, backspace, line feed, carriage return):
+// on a screen row they would beep or move the cursor and shift the rest of the row, so the
+// row writes a blank in their place.
+bool MovesTheCursor(std::uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
 
 void PutSplicedControl(OutputText& out, std::uint8_t ch) {
   out.Put("'#").PutNumber(ch).PutChar(kApostrophe);
@@ -56,22 +86,26 @@ std::string PascalStringConstant(std::string_view text) {
 
 std::string ShortNumber(long number) { return DecimalText(number).substr(0, kNumberWidth); }
 
-void OpenWrite(OutputText& out) { out.Put("write(").PutChar(kApostrophe); }
-void CloseWrite(OutputText& out) { out.PutChar(kApostrophe).Put(");").EndLine(); }
+void OpenWrite(OutputText& out) { out.Put(kOpenWrite); }
+void CloseWrite(OutputText& out) { out.Put(kCloseWrite).EndLine(); }
 
 void PutGotoXY(OutputText& out, int col, int row) {
   out.Put("gotoxy(").PutNumber(col).Put(",").PutNumber(row).Put(");").EndLine();
 }
 
-// Puts a character of a screen row into the open write.
-void PutPascalCell(OutputText& out, std::uint8_t ch) {
+// What a character of a screen row puts into the open write.
+std::string PascalCellText(std::uint8_t ch) {
+  OutputText out;
   if (ch == kApostrophe) {
     out.PutChar(kApostrophe).Put(",quote,").PutChar(kApostrophe);
+  } else if (MovesTheCursor(ch)) {
+    out.PutChar(' ');
   } else if (BreaksPascalString(ch)) {
     PutSplicedControl(out, ch);
   } else {
     out.PutChar(ch);
   }
+  return out.Bytes();
 }
 
 // The screen rows: a gotoxy and a write per row, split at every colour change.
@@ -82,47 +116,113 @@ class PascalRows : public RowWriter {
 
   void BeginRow(const WrittenRow& row) override {
     PutGotoXY(out_, row.first_col, row.row);
-    OpenWrite(out_);
+    Open();
   }
 
   void PutCell(const WrittenRow& row, const RowCell& cell) override {
-    // A cell in foreground 0 never starts a foreground change here.
-    if (ForegroundDiffers(cell, running_) && row.PassesSpanTest() && cell.fore != 0) {
+    // Black text starts a change like any other colour; a blank in 0 does not, so empty
+    // stretches add no statements.
+    if (StartsForegroundChange(cell, running_, row.PassesSpanTest())) {
       running_.fore = cell.fore;
       CloseWrite(out_);
       PutGotoXY(out_, cell.col, cell.row);
       if (colour_) out_.Put("textcolor(").PutNumber(running_.fore).Put(");").EndLine();
-      OpenWrite(out_);
+      Open();
     }
     if (colour_ && BackgroundDiffers(cell, running_)) {
       running_.back = cell.back;
       CloseWrite(out_);
       out_.Put("TextBackground(").PutNumber(running_.back).Put(");").EndLine();
-      OpenWrite(out_);
+      Open();
     }
-    PutPascalCell(out_, cell.ch);
+    const std::string text = PascalCellText(cell.ch);
+    // A write that would grow past the longest source line goes on in a new write; the
+    // cursor is where the last one stopped, so no gotoxy is needed.
+    if (open_length_ + text.size() + kCloseWrite.size() > kMaxSourceLine) {
+      CloseWrite(out_);
+      Open();
+    }
+    out_.Put(text);
+    open_length_ += text.size();
   }
 
   void EndRow(const WrittenRow&) override { CloseWrite(out_); }
 
  private:
+  void Open() {
+    OpenWrite(out_);
+    open_length_ = kOpenWrite.size();
+  }
+
   OutputText& out_;
   bool colour_;
   RunningColours& running_;
+  std::size_t open_length_ = 0;  // of the line the open write stands on
 };
+
+bool IsIdentifierCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The teletype statement's string broken into constants joined by "+" at the ends of lines,
+// when the statement would be longer than a source line may be.
+std::string SplitTeletypeStatement(const std::string& head, std::string_view text) {
+  constexpr std::string_view kJoin = "+";
+  constexpr std::string_view kEnd = ");";
+  std::string statement = head;
+  std::size_t line_length = head.size();
+  std::string chunk;
+  const auto flush = [&](std::string_view after) {
+    const std::string constant = PascalStringConstant(chunk);
+    statement += constant;
+    statement += after;
+    line_length += constant.size() + after.size();
+    chunk.clear();
+  };
+  for (const char c : text) {
+    // Room for this chunk with one more character, and the "+" (or the ");" at the very end).
+    const std::size_t grown = PascalStringConstant(chunk + c).size() + kEnd.size();
+    if (!chunk.empty() && line_length + grown > kMaxSourceLine) {
+      flush(kJoin);
+      statement += "\r\n";
+      line_length = 0;
+    }
+    chunk.push_back(c);
+  }
+  flush(kEnd);
+  return statement;
+}
 
 }  // namespace
 
 std::string TeletypeStatement(const TeletypeLine& line) {
-  return "TeleType(" + ShortNumber(line.Col) + "," + ShortNumber(line.Row) + "," +
-         ShortNumber(line.Frequency) + "," + ShortNumber(line.DelayFactor) + "," +
-         PascalStringConstant(line.Text) + ");";
+  const std::string head = "TeleType(" + ShortNumber(line.Col) + "," + ShortNumber(line.Row) +
+                           "," + ShortNumber(line.Frequency) + "," +
+                           ShortNumber(line.DelayFactor) + ",";
+  const std::string statement = head + PascalStringConstant(line.Text) + ");";
+  if (statement.size() <= kMaxSourceLine) return statement;
+  return SplitTeletypeStatement(head, line.Text);
+}
+
+std::string PascalProgramIdentifier(std::string_view name) {
+  std::string identifier;
+  for (const char c : name) identifier.push_back(IsIdentifierCharacter(c) ? c : '_');
+  if (identifier.empty() || (identifier.front() >= '0' && identifier.front() <= '9'))
+    identifier.insert(identifier.begin(), '_');
+  const std::string upper = UpperStr(identifier);
+  for (const std::string_view taken : kTakenIdentifiers) {
+    if (upper == taken) {
+      identifier.push_back('_');
+      break;
+    }
+  }
+  return identifier;
 }
 
 PascalProgram BuildPascalProgram(const Design& design, std::string_view program_name,
                                  std::int16_t cursor_col, PascalAnswers answers) {
   OutputText out;
-  out.Put("program ").Put(program_name).Put(";").EndLine();
+  out.Put("program ").Put(PascalProgramIdentifier(program_name)).Put(";").EndLine();
   for (const std::string_view line : kHeadAfterName) out.Line(line);
 
   RunningColours running = ScannedStartColours(design);
@@ -177,7 +277,9 @@ bool WritePascalProgram(Editor& ed) {
   con.Write("Do you want fast screens? (Y/N): ");
   answers.fast_screens = AskYesNo(ed);
 
-  PascalProgram program = BuildPascalProgram(ed.design, program_name, st.CursorCol, answers);
+  // The program line takes the file's own name: a folder in it would not compile.
+  PascalProgram program =
+      BuildPascalProgram(ed.design, DosBaseName(program_name), st.CursorCol, answers);
   program.ProgramName = program_name;
   const bool written = SaveGeneratedFile(ed, file_name, program);
   if (written) ClearMessageLine(ed);

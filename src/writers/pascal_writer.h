@@ -20,19 +20,35 @@ struct PascalAnswers {
 using PascalProgram = GeneratedFile;
 
 // Builds the program from the design. The rows written are design.Used as the Save menu
-// left it (rows already trimmed); program_name goes into the "program" line as given (the
-// caller strips the drive part); cursor_col is the column of the text-span test.
+// left it (rows already trimmed); program_name goes into the "program" line made a Pascal
+// identifier (PascalProgramIdentifier; the caller strips the drive part); cursor_col is the
+// column of the text-span test.
 //
-// Two lines differ from the plain rule so that every program compiles: characters 10, 13
-// and 26, which would end a Pascal line or the source file, are written as #10, #13 and #26
-// spliced into the string ('ab'#13'cd'); and a teletype text goes in as a Pascal string with
-// each apostrophe doubled, the statement kept whole however long it grows.
+// What differs from the plain rule so that every program compiles in Turbo Pascal and shows
+// the design:
+// - no source line is longer than 127 characters: a row's write that would be is split into
+//   several writes, and a long teletype statement's string into constants joined with "+";
+// - character 26, which would end the source file, is spliced into the string as #26
+//   ('ab'#26'cd'); the characters 7, 8, 10 and 13, which CRT's Write acts on (a beep, the
+//   cursor moved) instead of showing, are written as blanks so the rest of the row keeps
+//   its columns;
+// - a cell of black text (foreground 0, not a blank) starts a colour change like any other;
+// - a teletype text goes in as a Pascal string with each apostrophe doubled, whole however
+//   long it is.
 PascalProgram BuildPascalProgram(const Design& design, std::string_view program_name,
                                  std::int16_t cursor_col, PascalAnswers answers);
 
 // The teletype statement for one line: "TeleType(" col "," row "," frequency "," delay ","
-// text as a Pascal string ");", each number cut to its first 5 characters.
+// text as a Pascal string ");", each number cut to its first 5 characters. Longer than 127
+// characters, it goes on over several lines (CR LF between them), the string broken into
+// constants joined with "+".
 std::string TeletypeStatement(const TeletypeLine& line);
+
+// The name as a Pascal identifier for the "program" line: each character that cannot stand in
+// an identifier becomes "_", a leading digit (or an empty name) gets a "_" in front, and a
+// reserved word or an identifier the program declares or uses gets a "_" after it:
+// MY-DEMO gives MY_DEMO, 1ST _1ST, MENU.PAS MENU_PAS, CRT CRT_.
+std::string PascalProgramIdentifier(std::string_view name);
 
 // Save menu, key P. Asks the two questions, shows "Creating NAME.PAS" and writes the file.
 // On success ProgramName keeps what follows its last colon and CurFore/CurBack take the

@@ -3,7 +3,7 @@
 namespace velm {
 
 // Line 7 is a shorter separator (41 dashes) than the others (56); programs have always had it so.
-const std::array<std::string_view, 92> kPascalInputSupportText = {
+const std::array<std::string_view, 97> kPascalInputSupportText = {
     "procedure Erase_Top_Line;",
     "begin",
     "   gotoxy(1,25);",
@@ -38,7 +38,12 @@ const std::array<std::string_view, 92> kPascalInputSupportText = {
     "   gotoxy(x,y);",
     "   repeat",
     "   Ch := ReadKey;",
-    "   if (ch <>#8) and (length(line) < lnth) then",
+    "   if ch = #0 then",
+    "   begin",
+    "      Ch := ReadKey;",
+    "      Ch := #0",
+    "   end;",
+    "   if (ch <> #0) and (ch <> #8) and (ch <> #13) and (length(line) < lnth) then",
     "   begin",
     "       Line := concat(Line,ch);",
     "       n := succ(n);",
@@ -57,7 +62,7 @@ const std::array<std::string_view, 92> kPascalInputSupportText = {
     "{ -------------------------------------------------------- }",
     "procedure GetIntVal(Var Value:integer; xpos,ypos:integer);",
     "var",
-    "   tempString:smallString;",
+    "   tempString:String80;",
     "   code : integer;",
     "begin",
     "   repeat",
@@ -78,7 +83,7 @@ const std::array<std::string_view, 92> kPascalInputSupportText = {
     "{ -------------------------------------------------------- }",
     "procedure GetRealVal(Var Value:real; xpos,ypos:integer);",
     "var",
-    "   tempString:smallString;",
+    "   tempString:String80;",
     "   code : integer;",
     "begin",
     "   repeat",

@@ -8,8 +8,11 @@
 
 namespace velm {
 
-// 92 lines; the last is "end;" (no separator after it).
-extern const std::array<std::string_view, 92> kPascalInputSupportText;
+// 97 lines; the last is "end;" (no separator after it). Get_String keeps only the characters
+// typed: Enter ends the string without going into it, and a key without a character (an
+// arrow, a function key: 0 and its scan code) is read whole and dropped. GetIntVal and
+// GetRealVal read the field's whole entry (up to 80 characters) before converting it.
+extern const std::array<std::string_view, 97> kPascalInputSupportText;
 // 15 lines; the last is a separator comment.
 extern const std::array<std::string_view, 15> kPascalTeletypeText;
 

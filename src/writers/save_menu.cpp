@@ -60,7 +60,17 @@ const SaveMenuEntry* FindSaveMenuEntry(std::uint8_t key) {
   return nullptr;
 }
 
+// Only F writes a design file: every other output refuses a name that would replace one, so
+// a design saved as MINE.VSD cannot be overwritten by a program of that name.
+bool RefusesDesignFileName(Editor& ed, const SaveMenuEntry& entry) {
+  if (entry.action == SaveDesignEntry || !IsDesignFileName(ed.state.ProgramName)) return false;
+  ShowWarning(ed, "Not written: " + ed.state.ProgramName + " is a design file (F saves designs)");
+  ShowStatusLine(ed);
+  return true;
+}
+
 void RunSaveMenuEntry(Editor& ed, const SaveMenuEntry& entry) {
+  if (RefusesDesignFileName(ed, entry)) return;
   if (entry.message.empty()) {
     entry.action(ed);
     return;
@@ -139,7 +149,7 @@ void TrimUsedRows(Design& design) {
       break;
     }
   }
-  if (used.FirstRow >= used.LastRow) {
+  if (used.FirstRow > used.LastRow) {
     used.FirstRow = kSingleRowTrim;
     used.LastRow = kSingleRowTrim;
   }
@@ -190,6 +200,10 @@ OutputText& OutputText::PutNumber(long number) { return Put(DecimalText(number))
 OutputText& OutputText::EndLine() { return Put("\r\n"); }
 
 std::string DecimalText(long number) { return std::to_string(number); }
+
+bool IsDesignFileName(std::string_view file_name) {
+  return UpperStr(file_name).ends_with(kDesignExtension);
+}
 
 void ShowCreatingMessage(Editor& ed, std::string_view file_name) {
   ClearMessageLine(ed);

@@ -18,6 +18,8 @@ namespace velm {
 // S: asks "Program name --> ", shows the nine-entry menu line, reads one key into LastKey
 // and hands over to the chosen writer. Keys without an entry (I among them) do nothing.
 // LastKey is left for the command loop, so Esc at the menu leads to the exit question.
+// Every output but F refuses a name ending in ".VSD" before it asks or writes anything,
+// with a message on the MessageLine, so no writer replaces a design file.
 void SaveMenu(Editor& ed);
 
 // True when every cell of the row from first_col to last_col is a blank in foreground 0 on
@@ -26,7 +28,8 @@ bool RowIsEmpty(const Design& design, int row, int first_col, int last_col);
 
 // Narrows Used.FirstRow and Used.LastRow to the first and last of rows 1..24 that hold
 // content within Used.FirstCol..LastCol; without content they stay. Then, when FirstRow is
-// not below LastRow (so also for content on a single row), both become 12.
+// past LastRow (an empty area without content), both become 12. Content on one row r
+// gives r and r.
 void TrimUsedRows(Design& design);
 
 // The first non-zero ForeGrid and BackGrid values met walking the whole grid column by
@@ -58,6 +61,9 @@ class OutputText {
 };
 
 std::string DecimalText(long number);
+
+// True when the name ends in ".VSD" (any case): the design file's own extension.
+bool IsDesignFileName(std::string_view file_name);
 
 // ClearMessageLine, then "Creating " and the file name (no line end).
 void ShowCreatingMessage(Editor& ed, std::string_view file_name);

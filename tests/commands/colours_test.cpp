@@ -109,6 +109,8 @@ TEST(CharNumber, EntriesAtTheCharacterNumberPrompt) {
       {"r321{Enter}", 'A', 'A', false, 0},  // the low 8 bits
       {"r328{Enter}", 'H', 'H', false, 0},  // only the number 72 itself cancels
       {"r{Enter}", 219, 'X', true, 0},      // an empty entry cancels as 72 does
+      {"g{Enter}", 219, 'X', true, 0},      // and so at the table
+      {"g72{Enter}", 219, 'X', true, 0},
       {"r$41{Enter}", 'A', 'A', false, 0},
       {"rq{Enter}66{Enter}", 'B', 'B', false, 1},
   };
@@ -124,10 +126,17 @@ TEST(CharNumber, EntriesAtTheCharacterNumberPrompt) {
     const Design& d = s.ed.design;
     EXPECT_EQ(s.ed.state.DrawChar, c.draw_char) << c.keys;
     EXPECT_EQ(d.CharGrid.Get(40, 12), c.cell) << c.keys;
-    // Cancelled or not, the cell takes the current colours and shows DrawChar.
-    EXPECT_EQ(d.ForeGrid.Get(40, 12), 12) << c.keys;
-    EXPECT_EQ(d.BackGrid.Get(40, 12), 1) << c.keys;
-    EXPECT_EQ(s.Cell(40, 12), (ScreenCell{c.draw_char, 0x1C})) << c.keys;
+    if (c.cursor_mode) {
+      // Cancelled: the cell keeps its colours and the cursor block marks it.
+      EXPECT_EQ(d.ForeGrid.Get(40, 12), 3) << c.keys;
+      EXPECT_EQ(d.BackGrid.Get(40, 12), 5) << c.keys;
+      EXPECT_EQ(s.Cell(40, 12), (ScreenCell{219, 0x5E})) << c.keys;
+    } else {
+      // Chosen: the cell takes the current colours and shows DrawChar.
+      EXPECT_EQ(d.ForeGrid.Get(40, 12), 12) << c.keys;
+      EXPECT_EQ(d.BackGrid.Get(40, 12), 1) << c.keys;
+      EXPECT_EQ(s.Cell(40, 12), (ScreenCell{c.draw_char, 0x1C})) << c.keys;
+    }
     EXPECT_EQ(s.ed.state.CursorMode, c.cursor_mode) << c.keys;
     EXPECT_EQ(s.TextAt(67, 25, 11), c.cursor_mode ? "Cursor mode" : "Draw mode  ") << c.keys;
     EXPECT_EQ(s.monitor.Bells(), c.bells) << c.keys;

@@ -200,17 +200,18 @@ TEST(AreaErase, KeepsBackgroundsAndSetsTheForegroundToCurBack) {
   EXPECT_EQ(s.Cell(41, 12), (ScreenCell{32, 0x12}));  // blank on the old background
 }
 
-TEST(AreaErase, DInDrawModePaintsTheWayAndEndsWithTheBlockColour14) {
+TEST(AreaErase, DInDrawModePaintsTheWayAndEndsWithTheDrawCharacterInTheCurrentColours) {
   HeadlessSession s;
   s.Start();
   s.ed.state.CurFore = 10;
+  s.ed.state.DrawChar = 177;
   s.Loop("{F10}d{Right}{Right}{Enter}y");
   const Design& d = s.ed.design;
   EXPECT_FALSE(s.ed.state.CursorMode);
-  EXPECT_EQ(GridRow(d.CharGrid, 12, 40, 42), "  \xDB");
+  EXPECT_EQ(GridRow(d.CharGrid, 12, 40, 42), "  \xB1");
   EXPECT_EQ(d.ForeGrid.Get(41, 12), 0);
-  EXPECT_EQ(d.ForeGrid.Get(42, 12), 14);
-  EXPECT_EQ(s.Cell(42, 12), (ScreenCell{219, 0x0E}));
+  EXPECT_EQ(d.ForeGrid.Get(42, 12), 10);
+  EXPECT_EQ(s.Cell(42, 12), (ScreenCell{177, 0x0A}));
 }
 
 TEST(AreaErase, AnsweredNoChangesNothingAndLeavesNoSecondCursorBlock) {

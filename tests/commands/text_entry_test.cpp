@@ -67,7 +67,7 @@ TEST(TextKey, PlacesInCurForeOnCurBackAndReturnsToTheFirstCharacter) {
   EXPECT_EQ(st.CursorRow, 12);
   EXPECT_TRUE(st.CursorMode);
   EXPECT_FALSE(s.monitor.LastCursor().block);
-  EXPECT_TRUE(d.Used.Empty());  // placed text is not used area until the cursor passes
+  EXPECT_EQ(d.Used, (UsedArea{40, 41, 12, 12}));  // placed text is used area at once
   EXPECT_EQ(s.TextAt(1, 1, 10), "          ");
 }
 
@@ -78,6 +78,7 @@ TEST(TextKey, TextPastColumn80IsDropped) {
   EXPECT_EQ(GridText(d, 78, 12, 3), " AB");
   EXPECT_EQ(GridText(d, 1, 13, 5), "     ");  // nothing wraps into the next row of the grids
   EXPECT_EQ(s.ed.state.CursorCol, 79);
+  EXPECT_EQ(d.Used.LastCol, 80);  // the text's last cell is used area, though no cursor gets there
 }
 
 TEST(CentredTextKey, TypesOnTheCellsBackground) {
@@ -102,7 +103,7 @@ TEST(CentredTextKey, PlacesCentredAndReturnsWithEnterInLastKey) {
   EXPECT_EQ(s.ed.state.CursorCol, 39);
   EXPECT_EQ(s.ed.state.CursorRow, 12);  // Enter in LastKey: no Ctrl-T jump to row 2
   EXPECT_TRUE(s.ed.state.CursorMode);
-  EXPECT_TRUE(d.Used.Empty());
+  EXPECT_EQ(d.Used, (UsedArea{39, 41, 12, 12}));
 }
 
 TEST(CentredTextKey, GrowsLeftOneColumnForEveryTwoCharacters) {

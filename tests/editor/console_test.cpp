@@ -166,10 +166,14 @@ TEST(SmallHelpers, UpperStrCursorSizeAndDot) {
     s.console.Present();
     EXPECT_EQ(s.monitor.LastCursor().block, block) << lines;
   }
-  s.ed.state.ProgramName = "DEMO";
-  EXPECT_EQ(FileNameWithDefault(s.ed.state, ".PAS"), "DEMO.PAS");
-  s.ed.state.ProgramName = "DEMO.SCR";
-  EXPECT_EQ(FileNameWithDefault(s.ed.state, ".PAS"), "DEMO.SCR");
+  // Only the file's own name decides whether the extension is added.
+  for (auto [typed, built] : {std::pair{"DEMO", "DEMO.PAS"}, {"DEMO.SCR", "DEMO.SCR"},
+                              {"../MENU", "../MENU.PAS"}, {"MY.DESIGNS/MENU", "MY.DESIGNS/MENU.PAS"},
+                              {"C:\\WORK.1\\MENU", "C:\\WORK.1\\MENU.PAS"},
+                              {"SUB/MENU.X", "SUB/MENU.X"}}) {
+    s.ed.state.ProgramName = typed;
+    EXPECT_EQ(FileNameWithDefault(s.ed.state, ".PAS"), built) << typed;
+  }
 }
 
 TEST(ShowStatusLine, LayoutAndColours) {

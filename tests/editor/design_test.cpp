@@ -43,6 +43,18 @@ TEST(ClampAndGrow, ClampsFirstThenGrows) {
   }
 }
 
+TEST(GrowUsedArea, TakesInAStoredCellWithoutClampingAndSkipsCellsOffTheGrid) {
+  UsedArea used;  // the empty area of a fresh start
+  GrowUsedArea(used, 40, 12);
+  EXPECT_EQ(used, (UsedArea{40, 40, 12, 12}));
+  GrowUsedArea(used, 80, 3);  // column 80 holds a cell, though the cursor never gets there
+  EXPECT_EQ(used, (UsedArea{40, 80, 3, 12}));
+  for (auto [col, row] : {std::pair{0, 5}, {81, 5}, {5, 0}, {5, 26}}) GrowUsedArea(used, col, row);
+  EXPECT_EQ(used, (UsedArea{40, 80, 3, 12}));
+  GrowUsedArea(used, 1, 25);
+  EXPECT_EQ(used, (UsedArea{1, 80, 3, 25}));
+}
+
 TEST(ResetDesign, EmptiesGridsAndTablesButKeepsAreaAndTeletypeFlag) {
   Design d;
   d.CharGrid.Set(3, 3, 'x');

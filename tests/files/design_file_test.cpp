@@ -213,23 +213,27 @@ TEST(DesignFileFormat, EmptyDesignIsTheTenHeaderLines) {
             "1\r\n80\r\n24\r\n0\r\n14\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
 }
 
-TEST(DesignFileFormat, BackgroundsFrom8LoadAs0AndForegroundsAsTheyStand) {
+TEST(DesignFileFormat, Backgrounds8To15AndForegroundsLoadAsTheyStandFrom16BackgroundIs0) {
   const Design d = MustRead(Fixture("backgrounds_8_to_15.VSD")).loaded.design;
   const int fores[] = {16, 50, 100, 128, 200, 255, 31, 17};
   for (int col = 1; col <= 8; ++col) {
-    EXPECT_EQ(d.BackGrid.Get(col, 3), 0) << col;
+    EXPECT_EQ(d.BackGrid.Get(col, 3), col + 7) << col;
     EXPECT_EQ(d.ForeGrid.Get(col, 3), fores[col - 1]) << col;
     EXPECT_EQ(d.CharGrid.Get(col, 3), 'A' + col - 1) << col;
   }
-  // The low 8 bits count: 264 is 8 (so 0), 263 is 7, -1 is 255 (so 0).
-  const std::string header = "1\r\n3\r\n1\r\n1\r\n14\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
-  const Design low = MustRead(header + "300\r\n264\r\nA\r\n-1\r\n263\r\nB\r\n5\r\n-1\r\nC\r\n")
+  // The low 8 bits count: 264 is 8, 263 is 7, -1 is 255 (so 0), 272 is 16 (so 0), 271 is 15.
+  const std::string header = "1\r\n5\r\n1\r\n1\r\n14\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
+  const Design low = MustRead(header +
+                              "300\r\n264\r\nA\r\n-1\r\n263\r\nB\r\n5\r\n-1\r\nC\r\n"
+                              "1\r\n272\r\nD\r\n1\r\n271\r\nE\r\n")
                          .loaded.design;
   EXPECT_EQ(low.ForeGrid.Get(1, 1), 300 % 256);
-  EXPECT_EQ(low.BackGrid.Get(1, 1), 0);
+  EXPECT_EQ(low.BackGrid.Get(1, 1), 8);
   EXPECT_EQ(low.ForeGrid.Get(2, 1), 255);
   EXPECT_EQ(low.BackGrid.Get(2, 1), 7);
   EXPECT_EQ(low.BackGrid.Get(3, 1), 0);
+  EXPECT_EQ(low.BackGrid.Get(4, 1), 0);
+  EXPECT_EQ(low.BackGrid.Get(5, 1), 15);
 }
 
 TEST(DesignFileFormat, FlagLinesAreSetFrom1Up) {
@@ -459,19 +463,22 @@ TEST_F(DesignFiles, NamesGetVsdUnlessTheyHoldADot) {
   EXPECT_FALSE(fs::exists("DEMO.SCR.VSD"));
 }
 
-TEST_F(DesignFiles, AnsNamesAreNotDesignFiles) {
-  s.ed.design = GoldenDesign();
-  WriteFile("PIC.ANS", kEmptyDesignFile);
-  WriteFile("PIC.ANSI", kEmptyDesignFile);
+TEST_F(DesignFiles, AnsNamesAreImportedAsAnsiScreensAsTyped) {
+  WriteFile("PIC.ANS", "ANS\r\n");
+  WriteFile("PIC.ANSI", "ANSI\r\n");
   WriteFile("PIC.ANS.VSD", kEmptyDesignFile);
-  for (const char* typed : {"pic.ans", "PIC.ANSI", "Pic.Ans"}) {
+  for (const auto& [typed, first_row] :
+       {std::pair{"pic.ans", "ANS"}, {"PIC.ANSI", "ANSI"}, {"Pic.Ans", "ANS"}}) {
+    s.ed.design = GoldenDesign();
     s.ed.state.CurFore = 3;
     const int bells = s.monitor.Bells();
     Load(typed);
-    EXPECT_TRUE(RowStartsWith(1, "ANSI screens cannot be loaded yet")) << typed;
-    EXPECT_EQ(s.monitor.Bells(), bells + 1);
+    EXPECT_EQ(s.monitor.Bells(), bells) << typed;
     EXPECT_EQ(s.ed.state.CurFore, 14);
-    ExpectSameDesign(s.ed.design, GoldenDesign());
+    EXPECT_EQ(s.ed.design.Used, (UsedArea{1, 80, 1, 24})) << typed;
+    EXPECT_EQ(s.ed.design.InputFieldCount, 0);
+    for (int col = 1; col <= 4; ++col)
+      EXPECT_EQ(s.ed.design.CharGrid.Get(col, 1), (std::string(first_row) + " ")[col - 1]) << typed;
   }
 }
 
@@ -554,7 +561,7 @@ TEST_F(DesignFiles, LoadingShowsTheDesignInItsColours) {
 TEST_F(DesignFiles, BackgroundsAndFlagsFromFixturesThroughTheLoader) {
   UseFixture("backgrounds_8_to_15.VSD", "BG.VSD");
   Load("bg");
-  for (int col = 1; col <= 8; ++col) EXPECT_EQ(s.ed.design.BackGrid.Get(col, 3), 0) << col;
+  for (int col = 1; col <= 8; ++col) EXPECT_EQ(s.ed.design.BackGrid.Get(col, 3), col + 7) << col;
   EXPECT_EQ(s.ed.design.ForeGrid.Get(6, 3), 255);
   UseFixture("flags_2_and_minus_1.VSD", "FLAGS.VSD");
   s.ed.design.HasTeletype = true;
@@ -672,15 +679,13 @@ TEST_F(DesignFiles, FieldsAndTeletypeLinesMadeWithIAndYComeBack) {
   s.ed.design = FreshDesign();
   s.Loop("Ldemo{Enter}");
   const Design& got = s.ed.design;
-  EXPECT_EQ(got.Used, (UsedArea{41, 41, 12, 14}));  // 40, 12 was never moved to
+  // 40, 12 was never moved to; the String field's marks reach column 48.
+  EXPECT_EQ(got.Used, (UsedArea{41, 48, 12, 14}));
   EXPECT_TRUE(got.InputFields == made.InputFields);
   EXPECT_TRUE(got.Teletypes == made.Teletypes);
   EXPECT_TRUE(got.HasInputFields && got.HasTeletype);
-  // The String field's first mark lies in the used area; the rest, where the cursor never
-  // went, lie outside it and are not part of the file.
-  EXPECT_EQ(got.CharGrid.Get(41, 12), 254);
-  EXPECT_EQ(made.CharGrid.Get(42, 12), 254);
-  EXPECT_EQ(got.CharGrid.Get(42, 12), 32);
+  // Every mark of the String field is used area, also where the cursor never went.
+  for (int col = 41; col <= 48; ++col) EXPECT_EQ(got.CharGrid.Get(col, 12), 254) << col;
   EXPECT_EQ(s.TextAt(41, 14, 5), "HELLO");  // played back where Y was typed
 }
 

@@ -42,5 +42,7 @@ void Replay(const std::string& target, Target run) {
 TEST(FuzzRegressions, DesignFile) { Replay("design_file", velm::fuzz::FuzzDesignFile); }
 TEST(FuzzRegressions, NumberSyntax) { Replay("number_syntax", velm::fuzz::FuzzNumberSyntax); }
 TEST(FuzzRegressions, LoadCommand) { Replay("load_command", velm::fuzz::FuzzLoadCommand); }
+TEST(FuzzRegressions, KeyDecoder) { Replay("key_decoder", velm::fuzz::FuzzKeyDecoder); }
+TEST(FuzzRegressions, AsciiImport) { Replay("ascii_import", velm::fuzz::FuzzAsciiImport); }
 
 }  // namespace

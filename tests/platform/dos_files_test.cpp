@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -32,9 +33,85 @@ struct TempFolder : ::testing::Test {
 
 TEST(HostPath, DropsTheDriveAndTurnsBackslashes) {
   EXPECT_EQ(HostPath("A:DEMO.PAS"), "DEMO.PAS");
-  EXPECT_EQ(HostPath("c:\\WORK\\DEMO"), "/WORK/DEMO");
+  EXPECT_EQ(HostPath("c:\\NO_SUCH_VELM_FOLDER\\DEMO"), "/NO_SUCH_VELM_FOLDER/DEMO");
   EXPECT_EQ(HostPath("DEMO"), "DEMO");
   EXPECT_EQ(HostPath("sub\\x.vsd"), "sub/x.vsd");
+}
+
+TEST(DosBaseName, IsWhatFollowsTheDriveAndTheLastFolder) {
+  EXPECT_EQ(DosBaseName("DEMO.PAS"), "DEMO.PAS");
+  EXPECT_EQ(DosBaseName("A:DEMO"), "DEMO");
+  EXPECT_EQ(DosBaseName("C:\\WORK\\DEMO"), "DEMO");
+  EXPECT_EQ(DosBaseName("../MENU"), "MENU");
+  EXPECT_EQ(DosBaseName("MY.DESIGNS/MENU"), "MENU");
+  EXPECT_EQ(DosBaseName("A:"), "");
+  EXPECT_EQ(DosBaseName("SUB/"), "");
+}
+
+// A folder tree with mixed-case names; every case is a typed DOS name and the path it must
+// reach, relative to the tree, for reading (or replacing) and for a new file.
+TEST_F(TempFolder, HostPathFindsFoldersAndFilesInAnyCase) {
+  fs::create_directories("tree/sub/Deep");
+  fs::create_directories("tree/Other");
+  std::ofstream("tree/sub/Demo.vsd") << "d";
+  std::ofstream("tree/sub/Deep/pic.ans") << "p";
+  std::ofstream("tree/plain") << "f";
+  fs::current_path("tree/Other");
+  const std::string root = fs::current_path().parent_path().string();
+  struct Case {
+    std::string typed;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"../SUB/DEMO.VSD", "../sub/Demo.vsd"},             // .. and a folder in another case
+      {"..\\SUB\\DEEP\\PIC.ANS", "../sub/Deep/pic.ans"},  // backslashes
+      {"C:..\\SUB\\DEMO.VSD", "../sub/Demo.vsd"},        // a drive prefix
+      {"../SUB/NEW.PAS", "../sub/NEW.PAS"},               // a new file keeps the typed name
+      {"../sub/demo.vsd", "../sub/Demo.vsd"},
+      {"./../SUB//DEMO.VSD", "./../sub/Demo.vsd"},
+      {root + "/SUB/DEEP/PIC.ANS", root + "/sub/Deep/pic.ans"},  // absolute stays absolute
+      {"../NOWHERE/DEMO.VSD", "../NOWHERE/DEMO.VSD"},     // a missing folder stays as typed
+      {"../PLAIN/DEMO.VSD", "../plain/DEMO.VSD"},         // through a file: open says why
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostPath(c.typed), c.path) << c.typed;
+  // The absolute form in capitals finds the folders from the root down.
+  std::string upper_root = root;
+  for (char& ch : upper_root) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (upper_root != root && !fs::exists(upper_root)) {
+    EXPECT_TRUE(fs::equivalent(HostPath(upper_root + "/SUB/DEMO.VSD"), "../sub/Demo.vsd"));
+  }
+
+  FileError error;
+  EXPECT_EQ(ReadWholeFile("..\\SUB\\DEEP\\PIC.ANS", &error), "p");
+  EXPECT_TRUE(FileExists(root + "/SUB/DEMO.VSD"));
+  EXPECT_FALSE(FileExists("../SUB"));  // a folder is not a file
+  EXPECT_FALSE(FileExists("../SUB/"));
+
+  // Replacing an existing file in another case writes it in place, under its own name.
+  ASSERT_TRUE(WriteWholeFile("../SUB/DEMO.VSD", "new", &error)) << error.reason;
+  EXPECT_EQ(ReadWholeFile("../sub/Demo.vsd", &error), "new");
+  EXPECT_FALSE(fs::exists("../sub/DEMO.VSD") && !fs::equivalent("../sub/DEMO.VSD", "../sub/Demo.vsd"));
+  // A new file goes under the upper-case name into the folder found in another case.
+  ASSERT_TRUE(WriteWholeFile("../SUB/NEW.PAS", "x", &error)) << error.reason;
+  EXPECT_TRUE(fs::exists("../sub/NEW.PAS"));
+
+  // Failures give the system's reason and leave nothing behind.
+  EXPECT_FALSE(WriteWholeFile("../NOWHERE/DEMO.VSD", "x", &error));
+  EXPECT_EQ(error.reason, "No such file or directory");
+  EXPECT_FALSE(WriteWholeFile("../PLAIN/DEMO.VSD", "x", &error));
+  EXPECT_EQ(error.reason, "Not a directory");
+  EXPECT_FALSE(ReadWholeFile("../PLAIN/DEMO.VSD", &error));
+  EXPECT_EQ(error.reason, "Not a directory");
+  EXPECT_FALSE(WriteWholeFile("../SUB/", "x", &error));
+  if (::geteuid() != 0) {
+    fs::permissions("../sub/Deep", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(WriteWholeFile("../SUB/DEEP/NEW.ANS", "x", &error));
+    EXPECT_EQ(error.reason, "Permission denied");
+    fs::permissions("../sub/Deep", fs::perms::owner_all);
+  }
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(root)) ++entries;
+  EXPECT_EQ(entries, 7);  // sub, Deep, Other, Demo.vsd, pic.ans, plain, NEW.PAS
 }
 
 TEST_F(TempFolder, LookupIgnoresLetterCase) {

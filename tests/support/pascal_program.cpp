@@ -190,8 +190,10 @@ void PascalProgramPane::Type(std::string_view text) {
   if (pane_) pane_->SendText(text);
 }
 
-void PascalProgramPane::PressEnter() {
-  if (pane_) pane_->SendKeys({"Enter"});
+void PascalProgramPane::PressEnter() { PressKey("Enter"); }
+
+void PascalProgramPane::PressKey(const std::string& tmux_key) {
+  if (pane_) pane_->SendKeys({tmux_key});
 }
 
 bool PascalProgramPane::WaitForExit(int timeout_ms, PaneScreen* last) {

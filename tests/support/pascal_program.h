@@ -124,6 +124,8 @@ class PascalProgramPane {
   // Types the text as literal keys, or presses Enter.
   void Type(std::string_view text);
   void PressEnter();
+  // Presses a key by its tmux name ("Up", "F1", ...).
+  void PressKey(const std::string& tmux_key);
   // Waits until the program has ended and the pane has settled; its last screen goes to `last`.
   bool WaitForExit(int timeout_ms, PaneScreen* last);
 

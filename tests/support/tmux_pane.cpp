@@ -348,7 +348,7 @@ std::string TmuxPane::CaptureWithHistory() const {
 }
 
 std::string TmuxPane::CaptureWithColours() const {
-  return Tmux({"capture-pane", "-p", "-e", "-t", "velm"}).output;
+  return Tmux({"capture-pane", "-p", "-e", "-N", "-t", "velm"}).output;
 }
 
 std::string TmuxPane::Row(int row) const {

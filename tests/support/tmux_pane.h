@@ -86,7 +86,8 @@ class TmuxPane {
   std::string Capture() const;
   // The visible screen after the lines scrolled off it.
   std::string CaptureWithHistory() const;
-  // The same with colour escapes, as `capture-pane -e` gives it.
+  // The same with colour escapes, as `capture-pane -e -N` gives it: trailing blanks kept, so
+  // a bar of blanks on a colour shows to its end.
   std::string CaptureWithColours() const;
   // Row `row` (1-based) of the plain capture; empty past the end.
   std::string Row(int row) const;

@@ -163,6 +163,75 @@ TEST_F(PascalRun, TeletypeLinesAndInputFields) {
   EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
 }
 
+TEST_F(PascalRun, InputRoutinesKeepExactlyWhatWasTyped) {
+  Design d = test::BlankDesign({1, 40, 1, 10});
+  test::PutText(d, 3, 3, "Name:", 14);
+  test::PutText(d, 10, 3, std::string(8, '\xFE'), 14);
+  test::PutText(d, 3, 5, "Age:", 14);
+  test::PutText(d, 3, 7, "Pi:", 14);
+  d.HasInputFields = true;
+  d.InputFieldCount = 3;
+  d.InputFields.SetPascalSnippet(1, "Get_String(Stringvar,8,10,3);");
+  d.InputFields.SetPascalSnippet(2, "GetIntVal(integervar,10,5);");
+  d.InputFields.SetPascalSnippet(3, "GetRealVal(realvar,10,7);");
+  SavedProgram saved = SaveThroughMenu(d, 5);
+  // The program then shows what its variables hold.
+  const std::size_t end = saved.bytes.rfind("end.\r\n");
+  ASSERT_NE(end, std::string::npos);
+  saved.bytes.insert(end,
+                     "gotoxy(1,12);\r\n"
+                     "writeln('S=', Stringvar, '|', length(Stringvar), '|');\r\n"
+                     "writeln('I=', integervar, '|');\r\n"
+                     "writeln('R=', realvar:0:5, '|');\r\n");
+  CompileAndStart(saved);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pane_.WaitUntil([](const PaneScreen& s) { return s.RowText(3).find("Name:") != std::string::npos; },
+                              10000));
+  pane_.Type("Bo");
+  pane_.PressKey("Up");  // a key without a character, in the middle of the name
+  pane_.Type("b");
+  pane_.PressEnter();
+  pane_.Type("42");
+  pane_.PressEnter();
+  pane_.Type("3.14159");
+  pane_.PressEnter();
+  PaneScreen shown;
+  ASSERT_TRUE(pane_.WaitForExit(10000, &shown)) << shown.RowText(3);
+  EXPECT_EQ(shown.RowText(12).substr(0, 8), "S=Bob|3|");
+  EXPECT_EQ(shown.RowText(13).substr(0, 5), "I=42|");
+  EXPECT_EQ(shown.RowText(14).substr(0, 10), "R=3.14159|");
+}
+
+TEST_F(PascalRun, BytesThatMoveTheCursorLeaveTheRestOfTheRowInItsColumns) {
+  Design d = test::BlankDesign({1, 30, 1, 10});
+  test::PutText(d, 1, 3, std::string("ab\x07" "cd\x08" "ef\x0A" "gh\x0D" "ij|end"), 11);
+  test::PutText(d, 1, 4, "next row", 10);
+  const SavedProgram saved = SaveThroughMenu(d, 5);
+  CompileAndStart(saved);
+  if (HasFatalFailure()) return;
+  PaneScreen shown;
+  ASSERT_TRUE(pane_.WaitForExit(10000, &shown)) << shown.RowText(3);
+  ExpectedScreen expected = ExpectedScreen::DrawnFrom(saved.design);
+  for (const int col : {3, 6, 9, 12}) expected.Put(col, 3, test::ExpectedCell{32, -1, 0, false});
+  EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
+}
+
+TEST_F(PascalRun, BlackTextOnAGreyBarShowsBlackOnGrey) {
+  Design d = test::BlankDesign({1, 40, 1, 10});
+  test::PutText(d, 1, 2, " File  Edit  Search" + std::string(21, ' '), 0, 7);
+  test::PutText(d, 1, 4, "Grey text below the bar", 7);
+  const SavedProgram saved = SaveThroughMenu(d, 5);
+  CompileAndStart(saved);
+  if (HasFatalFailure()) return;
+  PaneScreen shown;
+  ASSERT_TRUE(pane_.WaitForExit(10000, &shown)) << shown.RowText(2);
+  ExpectedScreen expected = ExpectedScreen::DrawnFrom(saved.design);
+  expected.PutText(2, 2, "File", 0, 7);
+  expected.PutText(8, 2, "Edit", 0, 7);
+  expected.PutText(14, 2, "Search", 0, 7);
+  EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
+}
+
 TEST_F(PascalRun, LineBreakingCharactersApostrophesAndLongTeletypeLinesCompile) {
   Design d = test::BlankDesign({1, 12, 2, 3});
   test::PutText(d, 1, 2, std::string("'\n'\r\x1A''\n\n'x", 11), 7);

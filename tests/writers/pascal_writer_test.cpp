@@ -72,6 +72,20 @@ TEST(PascalGolden, ApostrophesOnScreenGoThroughQuote) {
                   ReadFixture("its_row.PAS"));
 }
 
+TEST(PascalGolden, BlackTextOnBarsLongRowsAndAProgramNameThatIsNoIdentifier) {
+  // A grey menu bar with black text, black text inside a cyan bar, and a row of apostrophes
+  // too long for one source line: its write goes on in six more, each at most 127 long.
+  Design d = BlankDesign({1, 79, 1, 4});
+  PutText(d, 1, 1, " File  Edit  Search ", 0, 7);
+  PutText(d, 21, 1, std::string(20, ' '), 0, 7);
+  PutText(d, 1, 2, " Ready ", 15, 3);
+  PutText(d, 8, 2, "OK", 0, 3);
+  PutText(d, 1, 4, std::string(79, '\''), 14, 0);
+  const PascalProgram program = BuildPascalProgram(d, "MY-DEMO", 5, kColourNoFast);
+  ExpectSameBytes(program.bytes, ReadFixture("black_bar_long_row.PAS"));
+  for (const std::string& line : SplitCrLf(program.bytes)) EXPECT_LE(line.size(), 127u) << line;
+}
+
 TEST(PascalGolden, EmptyDesignHasNoRows) {
   const Design d = BlankDesign({80, 0, 12, 12});
   const PascalProgram program = BuildPascalProgram(d, "EMPTY", 40, kColourNoFast);
@@ -96,13 +110,13 @@ TEST(PascalGolden, InputFieldsAndTeletypeCarryAllRoutineLines) {
   ExpectSameBytes(program.bytes, ReadFixture("fields_and_teletype.PAS"));
   EXPECT_EQ(program.CurFore, 14);
   EXPECT_EQ(program.CurBack, 0);
-  // The 92 + 15 routine lines stand between the blank line that ends the head and "begin".
+  // The 97 + 15 routine lines stand between the blank line that ends the head and "begin".
   const std::vector<std::string> lines = SplitCrLf(program.bytes);
   ASSERT_GT(lines.size(), 122u);
   EXPECT_EQ(lines[13], " ");
   EXPECT_EQ(lines[14], kPascalInputSupportText.front());
-  EXPECT_EQ(lines[14 + 92], kPascalTeletypeText.front());
-  EXPECT_EQ(lines[14 + 107], "begin");
+  EXPECT_EQ(lines[14 + 97], kPascalTeletypeText.front());
+  EXPECT_EQ(lines[14 + 112], "begin");
 }
 
 TEST(PascalRoutines, EachTextOnlyWithItsFlag) {
@@ -110,7 +124,7 @@ TEST(PascalRoutines, EachTextOnlyWithItsFlag) {
     bool fields, teletype;
     std::size_t routine_lines;
   };
-  for (const Case c : {Case{false, false, 0}, {true, false, 92}, {false, true, 15}, {true, true, 107}}) {
+  for (const Case c : {Case{false, false, 0}, {true, false, 97}, {false, true, 15}, {true, true, 112}}) {
     Design d = BlankDesign({80, 0, 12, 12});
     d.HasInputFields = c.fields;
     d.HasTeletype = c.teletype;  // set although the table is empty, as after an erase
@@ -127,8 +141,9 @@ TEST(PascalRows, ColourChangesTable) {
     PascalAnswers answers;
     std::vector<std::string> body;
   };
-  // Row 3, columns 2..5: X in 14 on 0, Y in 0 (never starts a change) on 0, Z in 12 on 2,
-  // blank in 0 on 0. Row 4 holds "..." in 14 so that there are two rows. Start colours 14/2.
+  // Row 3, columns 2..5: X in 14 on 0, Y in black (0) on 0, Z in 12 on 2, blank in 0 on 0
+  // (a blank in 0 never starts a change). Row 4 holds "..." in 14 so that there are two rows.
+  // Start colours 14/2.
   Design d = BlankDesign({2, 5, 3, 4});
   PutText(d, 2, 3, "X", 14);
   PutText(d, 3, 3, "Y", 0);
@@ -137,15 +152,15 @@ TEST(PascalRows, ColourChangesTable) {
   const Case cases[] = {
       {"colour yes",
        {true, false},
-       {"gotoxy(2,3);", "write('');", "TextBackground(0);", "write('XY');", "gotoxy(4,3);",
-        "textcolor(12);", "write('');", "TextBackground(2);", "write('Z');", "TextBackground(0);",
-        "write(' ');", "gotoxy(2,4);", "write('');", "gotoxy(2,4);", "textcolor(14);",
-        "write('....');"}},
+       {"gotoxy(2,3);", "write('');", "TextBackground(0);", "write('X');", "gotoxy(3,3);",
+        "textcolor(0);", "write('Y');", "gotoxy(4,3);", "textcolor(12);", "write('');",
+        "TextBackground(2);", "write('Z');", "TextBackground(0);", "write(' ');", "gotoxy(2,4);",
+        "write('');", "gotoxy(2,4);", "textcolor(14);", "write('....');"}},
       // Without colour the foreground change still splits the write; backgrounds are ignored.
       {"colour no",
        {false, false},
-       {"gotoxy(2,3);", "write('XY');", "gotoxy(4,3);", "write('Z ');", "gotoxy(2,4);",
-        "write('');", "gotoxy(2,4);", "write('....');"}},
+       {"gotoxy(2,3);", "write('X');", "gotoxy(3,3);", "write('Y');", "gotoxy(4,3);",
+        "write('Z ');", "gotoxy(2,4);", "write('');", "gotoxy(2,4);", "write('....');"}},
   };
   for (const Case& c : cases) {
     const PascalProgram program = BuildPascalProgram(d, "ROWS", 3, c.answers);
@@ -189,14 +204,46 @@ TEST(PascalRows, ForegroundChangeAtTheFirstColumnGivesAnEmptyWrite) {
                                       "gotoxy(5,4);", "textcolor(10);", "write('cd');"}));
 }
 
-TEST(PascalRows, CharactersGoInAsSingleBytesAndLineBreakersAreSpliced) {
-  Design d = BlankDesign({1, 8, 1, 2});
-  const std::string cells = {'\xC9', '\xCD', '\x01', '\x0A', '\x0D', '\x1A', '\xDB', '\xFF'};
+TEST(PascalRows, CharactersGoInAsSingleBytesCursorMoversAsBlanksAndCtrlZSpliced) {
+  Design d = BlankDesign({1, 11, 1, 2});
+  const std::string cells = {'\xC9', '\xCD', '\x01', '\x07', '\x08', '\x0A', '\x0D',
+                             '\x1A', '\x1B', '\xDB', '\xFF'};
   PutText(d, 1, 1, cells, 7);
   PutText(d, 1, 2, "        ", 7);
   const std::vector<std::string> body = BodyLines(BuildPascalProgram(d, "B", 1, kNoColourNoFast));
   ASSERT_EQ(body.size(), 4u);
-  EXPECT_EQ(body[1], std::string("write('\xC9\xCD\x01'#10''#13''#26'\xDB\xFF');"));
+  EXPECT_EQ(body[1], std::string("write('\xC9\xCD\x01    '#26'\x1B\xDB\xFF');"));
+}
+
+TEST(PascalRows, NoWriteLineIsLongerThan127Characters) {
+  struct Case {
+    const char* what;
+    std::string row;  // from column 1
+  };
+  const Case cases[] = {
+      {"79 apostrophes", std::string(79, '\'')},
+      {"79 Ctrl-Z", std::string(79, '\x1A')},
+      {"text with five apostrophes", "It's Bob's, Ann's, Joe's and Sue's: " + std::string(43, '=')},
+      {"80 plain characters", std::string(80, 'x')},
+  };
+  for (const Case& c : cases) {
+    Design d = BlankDesign({1, static_cast<std::int16_t>(c.row.size()), 1, 1});
+    PutText(d, 1, 1, c.row, 7);
+    std::string shown;  // what the writes print, with quote as an apostrophe
+    for (const std::string& line : BodyLines(BuildPascalProgram(d, "L", 1, kNoColourNoFast))) {
+      EXPECT_LE(line.size(), 127u) << c.what << ": " << line;
+      if (line.rfind("write('", 0) != 0) continue;
+      std::string text = line.substr(7, line.size() - 10);
+      for (std::size_t at; (at = text.find("',quote,'")) != std::string::npos;) text.replace(at, 9, "'");
+      for (std::size_t at; (at = text.find("'#26'")) != std::string::npos;) text.replace(at, 5, "\x1A");
+      shown += text;
+    }
+    EXPECT_EQ(shown, c.row) << c.what;
+  }
+  // A row that fits stays one write.
+  Design d = BlankDesign({1, 79, 1, 1});
+  PutText(d, 1, 1, std::string(79, 'x'), 7);
+  EXPECT_EQ(BodyLines(BuildPascalProgram(d, "L", 1, kNoColourNoFast)).size(), 2u);
 }
 
 TEST(PascalTeletype, StatementTable) {
@@ -216,10 +263,16 @@ TEST(PascalTeletype, StatementTable) {
   for (const Case& c : cases) EXPECT_EQ(TeletypeStatement(c.line), c.statement);
 }
 
-TEST(PascalTeletype, LongStatementIsKeptWholeSoItCompiles) {
+TEST(PascalTeletype, LongStatementGoesOnOverLinesOfAt127) {
   const std::string text(80, '\'');
   const std::string statement = TeletypeStatement({-1000, -2000, -3000, -4000, 0, text});
-  EXPECT_EQ(statement, "TeleType(-1000,-2000,-3000,-4000,'" + std::string(160, '\'') + "');");
+  const std::vector<std::string> lines = SplitCrLf(statement);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "TeleType(-1000,-2000,-3000,-4000,'" + std::string(90, '\'') + "'+");
+  EXPECT_EQ(lines[1], "'" + std::string(70, '\'') + "');");
+  const std::string controls(80, '\x1A');
+  for (const std::string& line : SplitCrLf(TeletypeStatement({1, 1, 1, 1, 0, controls})))
+    EXPECT_LE(line.size(), 127u) << line;
 }
 
 TEST(PascalTeletype, ColourLinesFollowForeWhateverTheColourAnswer) {
@@ -247,11 +300,25 @@ TEST(PascalTeletype, ColourLinesFollowForeWhateverTheColourAnswer) {
   }
 }
 
+TEST(PascalHead, ProgramNamesBecomeIdentifiers) {
+  const struct {
+    const char* name;
+    const char* identifier;
+  } cases[] = {
+      {"MY-DEMO", "MY_DEMO"}, {"1ST", "_1ST"},        {"MENU.PAS", "MENU_PAS"},
+      {"CRT", "CRT_"},        {"Quote", "Quote_"},    {"TELETYPE", "TELETYPE_"},
+      {"STRING80", "STRING80_"}, {"BEGIN", "BEGIN_"}, {"WRITE", "WRITE_"},
+      {"\\WORK\\DEMO", "_WORK_DEMO"}, {"---", "___"}, {"", "_"},
+      {"DEMO_2", "DEMO_2"},    {"CRT1", "CRT1"},      {"\xC9T\xC9", "_T_"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PascalProgramIdentifier(c.name), c.identifier) << c.name;
+}
+
 TEST(PascalHead, NameAndDirectVideoLines) {
   const Design d = BlankDesign({80, 0, 12, 12});
   const std::vector<std::string> fast =
       SplitCrLf(BuildPascalProgram(d, "MENU.PAS", 40, {false, true}).bytes);
-  EXPECT_EQ(fast[0], "program MENU.PAS;");
+  EXPECT_EQ(fast[0], "program MENU_PAS;");
   EXPECT_EQ(fast[15], "   DirectVideo := True;");
   EXPECT_EQ(fast[16], "   quote := (#39);");
   EXPECT_EQ(SplitCrLf(BuildPascalProgram(d, "M", 40, {false, false}).bytes)[15],

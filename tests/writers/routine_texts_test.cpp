@@ -28,13 +28,21 @@ TEST(RoutineTexts, LandmarkLines) {
       {19, "   tempString :='';"},
       {24, kSeparator},
       {30, "   line := '';"},
-      {51, kSeparator},
-      {66, "     write('Integer number expected. (Whole number no decimal place) --> ');"},
-      {68, "     write('        ');"},
-      {72, kSeparator},
-      {87, "       write('Real number expected. Text is not allowed --> ');"},
-      {89, "       write('        ');"},
-      {92, "end;"},
+      // Get_String drops keys without a character and keeps Enter out of the string.
+      {35, "   if ch = #0 then"},
+      {38, "      Ch := #0"},
+      {40, "   if (ch <> #0) and (ch <> #8) and (ch <> #13) and (length(line) < lnth) then"},
+      {54, "   until ch = (#13)"},
+      {56, kSeparator},
+      // The number routines read the whole entry, not its first five characters.
+      {59, "   tempString:String80;"},
+      {71, "     write('Integer number expected. (Whole number no decimal place) --> ');"},
+      {73, "     write('        ');"},
+      {77, kSeparator},
+      {80, "   tempString:String80;"},
+      {92, "       write('Real number expected. Text is not allowed --> ');"},
+      {94, "       write('        ');"},
+      {97, "end;"},
   };
   for (const Case& c : input) EXPECT_EQ(kPascalInputSupportText[c.number - 1], c.line) << c.number;
   EXPECT_EQ(kPascalTeletypeText.front(), "Procedure Teletype(X,Y,Snd,Dly:Integer;Line:String80);");

@@ -8,6 +8,7 @@
 
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
+#include "support/temp_folder.h"
 #include "writers/pascal_writer.h"
 #include "writers/save_menu.h"
 #include "writers/writer_test_support.h"
@@ -20,34 +21,7 @@ using test::HeadlessSession;
 using test::PutText;
 using test::ReadFixture;
 
-class InTempFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "velm-save-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::current_path(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::current_path(old_, ignored);
-    fs::remove_all(folder_, ignored);
-  }
-  // The names of the files in the folder, sorted.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string Read(const std::string& name) const {
-    FileError error;
-    return ReadWholeFile(name, &error).value_or("<unreadable: " + error.reason + ">");
-  }
-
-  fs::path old_, folder_;
-};
+using test::InTempFolder;
 
 // Records row 1 each time the screen is shown, so that messages that stay up only while the
 // program waits (a question, a held error message) can be checked afterwards.
@@ -135,6 +109,30 @@ TEST_F(SaveMenuKeys, PWritesTheProgramInTheCurrentFolder) {
   EXPECT_EQ(s.monitor.Bells(), 0);
 }
 
+TEST_F(SaveMenuKeys, NoOutputButFReplacesADesignFile) {
+  RecordingSession s;
+  s.Start();
+  PutWorkedExample(s.ed.design);
+  s.Loop("S" "mine.vsd{Enter}" "F");
+  const std::string saved = Read("MINE.VSD");
+  ASSERT_FALSE(saved.empty());
+  for (const char* name : {"mine.vsd", "b:Mine.Vsd"}) {
+    s.monitor.shown.clear();
+    s.Loop(std::string("S") + name + "{Enter}" "P");
+    EXPECT_EQ(Read("MINE.VSD"), saved) << name;
+    EXPECT_EQ(Files(), std::vector<std::string>{"MINE.VSD"}) << name;
+    EXPECT_TRUE(s.monitor.ShownInOrder(
+        {"Not written: " + UpperStr(name) + " is a design file (F saves designs)"}))
+        << name;
+    EXPECT_FALSE(s.monitor.ShownInOrder({"Do you want color? (Y/N)"})) << name;  // asks nothing
+    EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 5, 20})) << name;              // no row trim
+  }
+  EXPECT_EQ(s.monitor.Bells(), 2);
+  // F itself still replaces it, and another name still gets its program.
+  s.Loop("S" "mine.vsd{Enter}" "F" "S" "mine{Enter}" "P" "n" "n");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"MINE.PAS", "MINE.VSD"}));
+}
+
 TEST_F(SaveMenuKeys, TheCreatingMessageNamesTheFile) {
   HeadlessSession s;
   s.Start();
@@ -154,8 +152,10 @@ TEST_F(SaveMenuKeys, FileNamesAndProgramNames) {
   const Case cases[] = {
       {"demo", "DEMO.PAS", "program DEMO;", "DEMO"},
       {"a:demo", "DEMO.PAS", "program DEMO;", "DEMO"},
-      {"demo.txt", "DEMO.TXT", "program DEMO.TXT;", "DEMO.TXT"},
-      {"b:menu.pas", "MENU.PAS", "program MENU.PAS;", "MENU.PAS"},
+      // The program line holds an identifier; the file and ProgramName keep the name.
+      {"demo.txt", "DEMO.TXT", "program DEMO_TXT;", "DEMO.TXT"},
+      {"b:menu.pas", "MENU.PAS", "program MENU_PAS;", "MENU.PAS"},
+      {"my-demo", "MY-DEMO.PAS", "program MY_DEMO;", "MY-DEMO"},
   };
   for (const Case& c : cases) {
     HeadlessSession s;

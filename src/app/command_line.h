@@ -1,0 +1,45 @@
+#pragma once
+// The program's command line. Without options (or with the "/M" switch, or any other
+// argument that is not an option) the editor starts, as it always has; the options below
+// export a design file from a shell or a Makefile without opening the editor.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velm {
+
+// What the export is asked to do.
+struct ExportRequest {
+  std::string format;       // pascal, basic, c, asm, dbase, prolog, ansi, ascii, ansi-utf8, png
+  std::string design_path;  // the .VSD file
+  std::string output;       // empty: beside the design; "-": standard output
+  // The writers' questions, each answered yes unless turned off.
+  bool colour = true;        // "Do you want color?"
+  bool fast_screens = true;  // "Do you want fast screens?"
+  bool clear_screen = true;  // "Do you want a Clear Screen at the beginning?"
+  // The cursor the text-span tests use: where the editor puts it after a load.
+  int cursor_col = 40;
+  int cursor_row = 12;
+  // The rows a picture shows.
+  int first_row = 1;
+  int last_row = 24;
+};
+
+struct CommandLine {
+  enum class Action { StartEditor, ShowHelp, ShowVersion, Export, Refuse };
+  Action action = Action::StartEditor;
+  std::string first_argument;  // StartEditor: where the "/M" switch is looked for
+  ExportRequest request;       // Export
+  std::string error;           // Refuse: what is wrong, for stderr
+};
+
+// Reads the arguments after the program's name. Any argument that starts with "-" (other
+// than "-" itself as the value of -o) makes it a command-line run: an option not known here
+// is refused rather than ignored, since a typing slip should not open the editor.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The text of --help, and of --version.
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace velm

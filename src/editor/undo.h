@@ -1,0 +1,84 @@
+#pragma once
+// Undo and redo at the command level.
+//
+// The history does not know the commands. After every pass of the command loop it compares
+// the design with what it held after the pass before; a pass that changed anything a design
+// file holds (cells, colours, input fields, teletype lines, counts, flags) becomes one step.
+// A change of the UsedArea alone (a cursor move in Cursor mode, the Save menu narrowing the
+// rows) is no step of its own: it goes with the next step, so that undoing that step gives
+// back the UsedArea it had after the step before. A run of
+// Draw-mode painting with no command between is merged into one step. So a command added to
+// the loop's table is undoable without any work here.
+//
+// A step keeps only the bytes it changed, of a fixed-layout picture of the design, and swaps
+// them with the design's on undo and again on redo. At most kMaxSteps steps are kept; the
+// oldest is dropped first. A step's size is bounded by the picture's size, so the memory is
+// bounded whatever the design: about 6 kB for a step that changes every cell of the screen.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "editor/design.h"
+
+namespace velm {
+
+struct Editor;
+
+class UndoHistory {
+ public:
+  static constexpr std::size_t kMaxSteps = 1000;
+
+  // Where a pass started and what it was.
+  struct PassStart {
+    std::int16_t CursorCol = 0;
+    std::int16_t CursorRow = 0;
+    std::int16_t CurFore = 0;
+    std::int16_t CurBack = 0;
+    // No command of the first stage ran and the pass ended in Draw mode: only moves and
+    // painting, which join the painting run before them.
+    bool Painting = false;
+  };
+  static PassStart StartOfPass(const EditorState& state, bool painting = false);
+
+  // Takes the design as the starting point and drops every step.
+  void Reset(const Design& design);
+  // After a pass: a change becomes a step (or joins the painting run), and the redo steps
+  // go. Without a starting point yet, the design becomes it.
+  void Record(const Design& design, const EditorState& state, const PassStart& start);
+
+  // Takes back the last step, or does it again: the design as it was, the cursor where the
+  // change was made (before it on undo, after it on redo), and the current colours as they
+  // were when the step itself changed them (a load). False, and nothing changed, when there
+  // is no step to take.
+  bool Undo(Design& design, EditorState& state);
+  bool Redo(Design& design, EditorState& state);
+
+  std::size_t UndoSteps() const { return done_.size(); }
+  std::size_t RedoSteps() const { return undone_.size(); }
+  // The bytes the history holds: the picture and every step.
+  std::size_t MemoryBytes() const;
+
+ private:
+  struct Step {
+    std::int16_t BeforeCol = 0, BeforeRow = 0, AfterCol = 0, AfterRow = 0;
+    std::int16_t BeforeFore = 0, BeforeBack = 0, AfterFore = 0, AfterBack = 0;
+    // Runs of (offset, length, bytes): the picture's bytes on the other side of the step.
+    std::vector<std::uint8_t> runs;
+  };
+
+  void Swap(Step& step, Design& design);
+
+  std::vector<std::uint8_t> picture_;  // the design after the last step, empty before Reset
+  std::vector<std::uint8_t> scratch_;  // the picture being taken, kept for its memory
+  std::deque<Step> done_;
+  std::deque<Step> undone_;
+  bool painting_run_ = false;  // the last step is a painting run that may still grow
+};
+
+// Ctrl-Z and Ctrl-Y at the command level: the step taken back or done again, the screen
+// redrawn with the cursor in place; a beep and nothing else when there is none.
+void HandleUndoKey(Editor& ed);
+void HandleRedoKey(Editor& ed);
+
+}  // namespace velm

@@ -1,0 +1,194 @@
+#include "files/ansi_interpreter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace velm {
+
+namespace {
+
+constexpr std::uint8_t kBell = 7, kBackspace = 8, kLineFeed = 10, kCarriageReturn = 13,
+                       kEndOfFile = 26, kEscape = 27;
+constexpr std::size_t kMaxParameters = 16;
+constexpr int kMaxParameterValue = 9999;
+constexpr int kMissing = -1;  // a parameter left empty
+
+// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) as PC colours.
+constexpr std::array<std::uint8_t, 8> kPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::uint8_t kForeColour = 0x07, kBright = 0x08, kBackColour = 0x70, kBlink = 0x80;
+
+struct Sequence {
+  std::array<int, kMaxParameters> parameters{};
+  std::size_t count = 0;
+  bool private_marker = false;  // '=' or '?' (or '<', '>') before the numbers
+  bool malformed = false;       // too many or too large parameters, intermediate bytes
+  std::uint8_t final_byte = 0;
+
+  // A count or a position: parameter i, with a missing or 0 one read as 1.
+  int CountAt(std::size_t i) const {
+    const int value = i < count ? parameters[i] : kMissing;
+    return value <= 0 ? 1 : value;
+  }
+};
+
+bool IsParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
+bool IsIntermediateByte(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+
+class AnsiDriver {
+ public:
+  explicit AnsiDriver(Console& console) : con_(console) {}
+
+  void Run(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const auto b = static_cast<std::uint8_t>(bytes[i]);
+      if (b == kEndOfFile) return;
+      if (b == kEscape && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        i = Escape(bytes, i + 2);
+        continue;
+      }
+      Show(b);
+      ++i;
+    }
+  }
+
+ private:
+  // Reads the sequence whose parameters start at `i` and carries it out; returns where the
+  // bytes go on.
+  std::size_t Escape(std::string_view bytes, std::size_t i) {
+    Sequence seq;
+    int value = kMissing;
+    bool intermediate = false;
+    for (; i < bytes.size(); ++i) {
+      const auto b = static_cast<std::uint8_t>(bytes[i]);
+      if (IsFinalByte(b)) {
+        seq.final_byte = b;
+        break;
+      }
+      if (IsIntermediateByte(b)) {
+        intermediate = true;
+        seq.malformed = true;
+        continue;
+      }
+      if (!IsParameterByte(b)) return i;  // broken off: the sequence is dropped, b shown
+      if (intermediate) seq.malformed = true;
+      if (b >= '0' && b <= '9') {
+        value = std::min(kMaxParameterValue + 1, (value == kMissing ? 0 : value) * 10 + (b - '0'));
+        if (value > kMaxParameterValue) seq.malformed = true;
+      } else if (b == ';') {
+        Push(seq, value);
+        value = kMissing;
+      } else if (b == ':') {
+        seq.malformed = true;
+      } else if (seq.count == 0 && value == kMissing) {
+        seq.private_marker = true;  // = ? < > before the numbers
+      } else {
+        seq.malformed = true;
+      }
+    }
+    if (seq.final_byte == 0) return bytes.size();  // the file ended inside the sequence
+    Push(seq, value);
+    if (!seq.malformed) Carry(seq);
+    return i + 1;
+  }
+
+  static void Push(Sequence& seq, int value) {
+    if (seq.count == kMaxParameters) {
+      seq.malformed = true;
+      return;
+    }
+    seq.parameters[seq.count++] = value;
+  }
+
+  // One "empty" parameter standing alone (ESC[m, ESC[H) counts as none.
+  static std::size_t Given(const Sequence& seq) {
+    return seq.count == 1 && seq.parameters[0] == kMissing ? 0 : seq.count;
+  }
+
+  void Carry(const Sequence& seq) {
+    if (seq.private_marker) {
+      if (seq.final_byte == 'h' || seq.final_byte == 'l') SetModes(seq);
+      return;
+    }
+    const int col = con_.WhereX(), row = con_.WhereY();
+    switch (seq.final_byte) {
+      case 'H':
+      case 'f': {
+        const int to_row = seq.CountAt(0);
+        if (to_row > kScreenRows) return;
+        con_.GotoXY(std::min(seq.CountAt(1), kScreenColumns), to_row);
+        return;
+      }
+      case 'A': con_.GotoXY(col, std::max(1, row - seq.CountAt(0))); return;
+      case 'B': con_.GotoXY(col, std::min(kScreenRows, row + seq.CountAt(0))); return;
+      case 'C': con_.GotoXY(std::min(kScreenColumns, col + seq.CountAt(0)), row); return;
+      case 'D': con_.GotoXY(std::max(1, col - seq.CountAt(0)), row); return;
+      case 's':
+        saved_col_ = col;
+        saved_row_ = row;
+        return;
+      case 'u': con_.GotoXY(saved_col_, saved_row_); return;
+      case 'J': con_.ClrScr(); return;
+      case 'K': con_.ClrEol(); return;
+      case 'm': SelectRendition(seq); return;
+      default: return;
+    }
+  }
+
+  void SetModes(const Sequence& seq) {
+    for (std::size_t i = 0; i < Given(seq); ++i)
+      if (seq.parameters[i] == 7) wrap_ = seq.final_byte == 'h';
+  }
+
+  void SelectRendition(const Sequence& seq) {
+    const std::size_t given = Given(seq);
+    if (given == 0) {
+      con_.SetTextAttr(kDefaultAttribute);
+      return;
+    }
+    for (std::size_t i = 0; i < given; ++i) {
+      const int p = seq.parameters[i] == kMissing ? 0 : seq.parameters[i];
+      std::uint8_t attr = con_.TextAttr();
+      if (p == 0) {
+        attr = kDefaultAttribute;
+      } else if (p == 1) {
+        attr |= kBright;
+      } else if (p == 5) {
+        attr |= kBlink;
+      } else if (p == 4) {
+        attr = static_cast<std::uint8_t>((attr & ~kForeColour) | 0x01);
+      } else if (p == 7) {
+        attr = static_cast<std::uint8_t>((attr & (kBright | kBlink)) | 0x70);
+      } else if (p == 8) {  // hidden: the foreground takes the background's colour
+        attr = static_cast<std::uint8_t>((attr & (kBackColour | kBlink)) | ((attr & kBackColour) >> 4));
+      } else if (p >= 30 && p <= 37) {
+        attr = static_cast<std::uint8_t>((attr & ~kForeColour) | kPcColour[p - 30]);
+      } else if (p >= 40 && p <= 47) {
+        attr = static_cast<std::uint8_t>((attr & ~kBackColour) | (kPcColour[p - 40] << 4));
+      }
+      con_.SetTextAttr(attr);
+    }
+  }
+
+  void Show(std::uint8_t b) {
+    const bool moves = b == kBell || b == kBackspace || b == kLineFeed || b == kCarriageReturn;
+    if (!wrap_ && !moves && con_.WhereX() == kScreenColumns) {
+      con_.Screen().Put(kScreenColumns, con_.WhereY(), {b, con_.TextAttr()});
+      return;
+    }
+    con_.WriteChar(b);
+  }
+
+  Console& con_;
+  bool wrap_ = true;
+  int saved_col_ = 1, saved_row_ = 1;
+};
+
+}  // namespace
+
+void InterpretAnsi(Console& console, std::string_view bytes) { AnsiDriver(console).Run(bytes); }
+
+}  // namespace velm

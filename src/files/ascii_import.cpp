@@ -1,0 +1,177 @@
+#include "files/ascii_import.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "commands/rectangles.h"
+#include "platform/dos_files.h"
+
+namespace velm {
+
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr char kEndOfFile = 26;
+constexpr std::uint8_t kBlank = 32;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+// Reads the file a piece at a time until the reader needs no more of it.
+std::optional<AsciiText> ReadAsciiFile(const std::string& path, FileError& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error.reason = std::strerror(errno);
+    return std::nullopt;
+  }
+  AsciiTextReader reader;
+  std::vector<char> chunk(kReadChunk);
+  while (!reader.Complete()) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error.reason = std::strerror(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+  }
+  ::close(fd);
+  return reader.Result();
+}
+
+// Cursor mode, the cursor position kept in the anchor, and the used area the whole design
+// area. A last column of 80, which only a loaded or imported screen gives, stays 80: lowering
+// it would drop that column from every redraw and save.
+void PrepareImport(Editor& ed) {
+  EditorState& st = ed.state;
+  UsedArea& used = ed.design.Used;
+  st.CursorMode = true;
+  ed.console.TextColor(st.CurFore);
+  st.AnchorCol = st.CursorCol;
+  st.AnchorRow = st.CursorRow;
+  used.FirstCol = 1;
+  used.LastCol = used.LastCol == kGridColumns ? kGridColumns : kGridColumns - 1;
+  used.FirstRow = 1;
+  used.LastRow = kImportRows;
+}
+
+void PutCursorBack(Editor& ed) {
+  EditorState& st = ed.state;
+  st.CursorCol = st.AnchorCol;
+  st.CursorRow = st.AnchorRow;
+  ed.console.GotoXY(st.CursorCol, st.CursorRow);
+}
+
+// Non-blank characters go into the design in CurFore (BackGrid is left alone) and onto the
+// screen on the background in force. They go straight into the cell, so a control character
+// shows as its glyph, as the design holds it, instead of acting on the console.
+void LayOver(Editor& ed, const AsciiText& text) {
+  Design& d = ed.design;
+  Console& con = ed.console;
+  const auto fore = static_cast<std::uint8_t>(ed.state.CurFore & 0xFF);
+  con.TextColor(ed.state.CurFore);
+  if (text.longest > d.Used.LastCol) d.Used.LastCol = static_cast<std::int16_t>(text.longest);
+  for (int row = 1; row <= kImportRows; ++row) {
+    const std::string& line = text.rows[static_cast<std::size_t>(row - 1)];
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const auto ch = static_cast<std::uint8_t>(line[i]);
+      if (ch == kBlank) continue;
+      const int col = static_cast<int>(i) + 1;
+      d.CharGrid.Set(col, row, ch);
+      d.ForeGrid.Set(col, row, fore);
+      con.Screen().Put(col, row, {ch, con.TextAttr()});
+    }
+  }
+}
+
+}  // namespace
+
+void AsciiTextReader::EndLine() {
+  ++line_;
+  line_length_ = 0;
+}
+
+void AsciiTextReader::Feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (ended_) return;
+    const bool lf_of_cr = after_cr_ && c == kLineFeed;
+    after_cr_ = false;
+    if (lf_of_cr) continue;
+    if (c == kEndOfFile) {
+      ended_ = true;
+      return;
+    }
+    if (c == kCarriageReturn || c == kLineFeed) {
+      after_cr_ = c == kCarriageReturn;
+      EndLine();
+      continue;
+    }
+    if (line_length_ == kMaxText) continue;
+    ++line_length_;
+    text_.longest = std::max(text_.longest, static_cast<int>(line_length_));
+    if (line_ < text_.rows.size()) text_.rows[line_].push_back(c);
+  }
+}
+
+bool AsciiTextReader::Complete() const {
+  return ended_ ||
+         (line_ >= text_.rows.size() && text_.longest == static_cast<int>(kMaxText));
+}
+
+AsciiText ReadAsciiText(std::string_view bytes) {
+  AsciiTextReader reader;
+  reader.Feed(bytes);
+  return reader.Result();
+}
+
+void ImportAscii(Editor& ed) {
+  EditorState& st = ed.state;
+  Console& con = ed.console;
+  PrepareImport(ed);
+  ClearMessageLine(ed);
+  con.Write("Filename to import --> ");
+  st.ProgramName = con.Readln(kMaxText);
+  const std::string name = FileNameWithDefault(st, kAsciiExtension);
+
+  const std::optional<std::string> path = FindExistingFile(name);
+  if (!path) {
+    Beep(ed);
+    ClearMessageLine(ed);
+    con.Write("File " + name + " not found.");
+    con.Delay(2000);
+    ShowStatusLine(ed);
+    PutCursorBack(ed);
+    return;
+  }
+  // The file is read before anything is asked or erased, so one that cannot be read leaves
+  // the design as it was.
+  FileError error;
+  const std::optional<AsciiText> text = ReadAsciiFile(*path, error);
+  if (!text) {
+    ReportFileError(ed, "Cannot read " + name, error.reason);
+    ShowStatusLine(ed);
+    PutCursorBack(ed);
+    return;
+  }
+
+  ClearMessageLine(ed);
+  con.Write("Do you want to Merge new file in with this screen? (Y/N) ");
+  if (!AskYesNo(ed)) {
+    // EraseAll asks its own question; declined too, the file is merged all the same.
+    EraseAll(ed);
+    // A confirmed erase put the cursor at 40, 12 and made the used area one cell.
+    PrepareImport(ed);
+  }
+  LayOver(ed, *text);
+  ShowStatusLine(ed);
+  PutCursorBack(ed);
+}
+
+}  // namespace velm

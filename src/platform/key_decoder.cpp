@@ -1,0 +1,237 @@
+#include "platform/key_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "platform/cp437.h"
+
+namespace velm {
+
+namespace {
+
+constexpr char kEscape = 27;
+constexpr std::uint8_t kBackspace = 8, kDelete = 127;
+// Longer than any key's sequence; an unfinished one this long is dropped rather than waited on.
+constexpr std::size_t kLongestSequence = 64;
+
+// Scan codes of the keys without a character.
+constexpr std::uint8_t kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77,
+                       kScanHome = 71, kScanEnd = 79, kScanPgUp = 73, kScanPgDn = 81,
+                       kScanIns = 82, kScanDel = 83, kScanF1 = 59, kScanF10 = 68, kScanF11 = 133,
+                       kScanF12 = 134, kScanCtrlAt = 3;
+
+KeyEvent Extended(std::uint8_t scan) { return KeyEvent{scan, true}; }
+KeyEvent FunctionKey(int n) {  // F1 .. F12
+  if (n == 11) return Extended(kScanF11);
+  if (n == 12) return Extended(kScanF12);
+  return Extended(static_cast<std::uint8_t>(kScanF1 + n - 1));
+}
+
+// What one step of decoding found at the front of the bytes.
+struct Piece {
+  enum class Kind { Key, Dropped, NeedMore } kind = Kind::Dropped;
+  std::size_t length = 0;
+  KeyEvent key{};
+};
+Piece KeyPiece(std::size_t length, KeyEvent key) { return {Piece::Kind::Key, length, key}; }
+Piece Dropped(std::size_t length) { return {Piece::Kind::Dropped, length, {}}; }
+Piece NeedMore() { return {Piece::Kind::NeedMore, 0, {}}; }
+Piece FromOptional(std::size_t length, std::optional<KeyEvent> key) {
+  return key ? KeyPiece(length, *key) : Dropped(length);
+}
+
+std::optional<KeyEvent> FromCharacter(char32_t ch) {
+  if (ch == kDelete) return KeyEvent{kBackspace};
+  // Ctrl-@ (Ctrl-Space): the PC keyboard gives it as 0 and the scan code 3, so it cannot be
+  // taken for the first half of another key.
+  if (ch == 0) return Extended(kScanCtrlAt);
+  if (const auto code = UnicodeToCp437(ch)) return KeyEvent{*code};
+  return std::nullopt;
+}
+
+// The final letters that mean the same key after CSI and after SS3.
+std::optional<KeyEvent> FromCursorLetter(char final) {
+  switch (final) {
+    case 'A': return Extended(kScanUp);
+    case 'B': return Extended(kScanDown);
+    case 'C': return Extended(kScanRight);
+    case 'D': return Extended(kScanLeft);
+    case 'H': return Extended(kScanHome);
+    case 'F': return Extended(kScanEnd);
+    case 'P': return FunctionKey(1);
+    case 'Q': return FunctionKey(2);
+    case 'R': return FunctionKey(3);
+    case 'S': return FunctionKey(4);
+    default: return std::nullopt;
+  }
+}
+
+// ESC [ n ~ (the VT220 editing and function keys).
+std::optional<KeyEvent> FromTildeNumber(int n) {
+  switch (n) {
+    case 1:
+    case 7: return Extended(kScanHome);
+    case 2: return Extended(kScanIns);
+    case 3: return Extended(kScanDel);
+    case 4:
+    case 8: return Extended(kScanEnd);
+    case 5: return Extended(kScanPgUp);
+    case 6: return Extended(kScanPgDn);
+    case 11: case 12: case 13: case 14: case 15: return FunctionKey(n - 10);
+    case 17: case 18: case 19: case 20: case 21: return FunctionKey(n - 11);
+    case 23: case 24: return FunctionKey(n - 12);
+    default: return std::nullopt;
+  }
+}
+
+// The numeric keypad in application mode sends ESC O and a letter for each key; they arrive
+// as the characters on the keys.
+std::optional<KeyEvent> FromKeypadLetter(char final) {
+  constexpr std::string_view kLetters = "Mpqrstuvwxyjklmno";
+  constexpr std::string_view kCharacters = "\r0123456789*+,-./";
+  const std::size_t at = kLetters.find(final);
+  if (at == std::string_view::npos) return std::nullopt;
+  return FromCharacter(static_cast<unsigned char>(kCharacters[at]));
+}
+
+bool IsParameter(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
+bool IsIntermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
+bool IsFinal(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+
+// The first number of a parameter string ("1;5" gives 1); 0 when there is none or it is huge.
+int FirstParameter(std::string_view params) {
+  int n = 0;
+  for (const char c : params) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+    if (n > 1000) return 0;
+  }
+  return n;
+}
+
+// ESC [ or ESC O, parameters, intermediates, a final byte. `bytes` starts with the two-byte
+// introducer.
+Piece DecodeControlSequence(std::string_view bytes) {
+  const bool ss3 = bytes[1] == 'O';
+  std::size_t i = 2;
+  if (!ss3 && i < bytes.size() && bytes[i] == '[') {
+    // The Linux console's F1 .. F5: ESC [ [ A .. E.
+    if (i + 1 >= bytes.size()) return NeedMore();
+    const auto final = static_cast<unsigned char>(bytes[i + 1]);
+    if (!IsFinal(final)) return Dropped(i + 1);
+    if (final >= 'A' && final <= 'E') return KeyPiece(i + 2, FunctionKey(final - 'A' + 1));
+    return Dropped(i + 2);
+  }
+  // A sequence is never looked at past kLongestSequence bytes, so it is cut at the same byte
+  // however its bytes arrive.
+  const std::size_t end = std::min(bytes.size(), kLongestSequence);
+  const std::size_t params_start = i;
+  while (i < end && IsParameter(static_cast<unsigned char>(bytes[i]))) ++i;
+  const std::size_t params_end = i;
+  while (i < end && IsIntermediate(static_cast<unsigned char>(bytes[i]))) ++i;
+  if (i >= end) return i >= kLongestSequence ? Dropped(i) : NeedMore();
+  const auto final = static_cast<unsigned char>(bytes[i]);
+  // A control character or a byte that cannot end a sequence cuts it short: what came before
+  // is dropped and that byte is read as what it is.
+  if (!IsFinal(final)) return Dropped(i);
+  const std::size_t length = i + 1;
+  const std::string_view params = bytes.substr(params_start, params_end - params_start);
+  const bool plain = params_end == i && (params.empty() || (params[0] >= '0' && params[0] <= ';'));
+  if (!plain) return Dropped(length);  // private markers or intermediates: no key of ours
+  const char letter = static_cast<char>(final);
+  if (ss3) {
+    if (const auto key = FromCursorLetter(letter)) return KeyPiece(length, *key);
+    return FromOptional(length, FromKeypadLetter(letter));
+  }
+  if (letter == '~') return FromOptional(length, FromTildeNumber(FirstParameter(params)));
+  return FromOptional(length, FromCursorLetter(letter));
+}
+
+// One UTF-8 character; a byte that does not start a valid one is taken as Latin-1.
+Piece DecodeCharacter(std::string_view bytes, bool at_end) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const auto single = [&] { return FromOptional(1, FromCharacter(lead)); };
+  if (lead < 0x80) return single();
+  std::size_t length = 0;
+  char32_t value = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return single();
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    // Cut short at the end of what came: a lone high byte from a Latin-1 terminal.
+    if (i >= bytes.size()) return at_end ? single() : NeedMore();
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const unsigned char min = i == 1 ? low : 0x80, max = i == 1 ? high : 0xBF;
+    if (b < min || b > max) return single();
+    value = (value << 6) | (b & 0x3F);
+  }
+  return FromOptional(length, FromCharacter(value));
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(std::vector<KeySequence> declared) {
+  for (KeySequence& sequence : declared)
+    if (sequence.bytes.size() >= 2 && sequence.bytes[0] == kEscape &&
+        sequence.bytes.size() <= kLongestSequence)
+      declared_.push_back(std::move(sequence));
+}
+
+std::size_t KeyDecoder::Decode(std::string_view bytes, bool at_end,
+                               std::vector<KeyEvent>& keys) const {
+  std::size_t used = 0;
+  while (used < bytes.size()) {
+    const std::string_view rest = bytes.substr(used);
+    Piece piece;
+    if (rest[0] != kEscape) {
+      piece = DecodeCharacter(rest, at_end);
+    } else {
+      // The terminal's own sequences first, the longest that matches.
+      const KeySequence* best = nullptr;
+      bool prefix_of_declared = false;
+      for (const KeySequence& sequence : declared_) {
+        if (rest.starts_with(sequence.bytes)) {
+          if (best == nullptr || sequence.bytes.size() > best->bytes.size()) best = &sequence;
+        } else if (std::string_view(sequence.bytes).starts_with(rest)) {
+          prefix_of_declared = true;
+        }
+      }
+      if (best != nullptr) {
+        piece = KeyPiece(best->bytes.size(), best->key);
+      } else if (rest.size() == 1 || (prefix_of_declared && !at_end)) {
+        piece = NeedMore();
+      } else if (rest[1] == '[' || rest[1] == 'O') {
+        piece = DecodeControlSequence(rest);
+      } else if (rest[1] >= '0' && rest[1] <= '9') {
+        piece = KeyPiece(2, rest[1] == '0' ? Extended(kScanF10) : FunctionKey(rest[1] - '0'));
+      } else {
+        piece = KeyPiece(1, KeyEvent{static_cast<std::uint8_t>(kEscape)});
+      }
+      if (piece.kind == Piece::Kind::NeedMore && at_end) {
+        piece = rest.size() == 1 ? KeyPiece(1, KeyEvent{static_cast<std::uint8_t>(kEscape)})
+                                 : Dropped(rest.size());
+      }
+    }
+    if (piece.kind == Piece::Kind::NeedMore) break;
+    if (piece.kind == Piece::Kind::Key) keys.push_back(piece.key);
+    used += piece.length;
+  }
+  return used;
+}
+
+}  // namespace velm

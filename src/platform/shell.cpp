@@ -1,0 +1,176 @@
+#include "platform/shell.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+extern char** environ;
+
+namespace velm {
+
+namespace {
+
+constexpr std::size_t kMaxTerminalLine = 4096;
+
+// Signals the command must find at their default action, whatever this program does with them.
+constexpr std::array kDefaultSignals = {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU,
+                                        SIGCHLD, SIGHUP, SIGTERM};
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Spawn attributes and file actions, released on every way out.
+struct Spawn {
+  posix_spawnattr_t attr{};
+  posix_spawn_file_actions_t actions{};
+
+  explicit Spawn(bool own_group) {
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_init(&actions);
+    sigset_t defaults, mask;
+    sigemptyset(&defaults);
+    for (const int sig : kDefaultSignals) sigaddset(&defaults, sig);
+    sigemptyset(&mask);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &mask);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (own_group) {
+      flags |= POSIX_SPAWN_SETPGROUP;
+      posix_spawnattr_setpgroup(&attr, 0);
+    }
+    posix_spawnattr_setflags(&attr, flags);
+  }
+  ~Spawn() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+  Spawn(const Spawn&) = delete;
+  Spawn& operator=(const Spawn&) = delete;
+
+  // The shell on the line; its pid, or -1 with errno set.
+  pid_t Start(std::string_view line) {
+    std::string command(line);
+    char sh[] = "/bin/sh";
+    char dash_c[] = "-c";
+    char* argv[] = {sh, dash_c, command.data(), nullptr};
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+    if (error != 0) {
+      errno = error;
+      return -1;
+    }
+    return pid;
+  }
+};
+
+// The command's wait status.
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 0;
+  }
+  return status;
+}
+
+// A command that made its own process group the terminal's foreground (an interactive shell
+// with job control that did not hand it back) would leave this program unable to set its
+// terminal modes; the terminal is taken back for this program's group.
+void TakeForeground() {
+  if (!::isatty(STDIN_FILENO)) return;
+  const pid_t own = ::getpgrp();
+  if (::tcgetpgrp(STDIN_FILENO) == own) return;
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  ::tcsetpgrp(STDIN_FILENO, own);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+void RunOnTerminal(std::string_view line) {
+  Spawn spawn(false);
+  const pid_t pid = spawn.Start(line);
+  if (pid < 0) {
+    const std::string message = std::string("sh: cannot start /bin/sh: ") + std::strerror(errno) + "\n";
+    WriteAll(STDERR_FILENO, message);
+    return;
+  }
+  const int status = WaitFor(pid);
+  TakeForeground();
+  // As a shell does: the prompt after a command stopped by Ctrl-C starts on a line of its own.
+  if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
+    WriteAll(STDOUT_FILENO, "\n");
+}
+
+std::string RunCapturingOutput(std::string_view line) {
+  std::array<int, 2> pipe_fds{};
+  if (::pipe2(pipe_fds.data(), O_CLOEXEC) != 0)
+    return std::string("sh: cannot start /bin/sh: ") + std::strerror(errno) + "\n";
+  Spawn spawn(true);  // its own group, so a command that writes for ever can be stopped whole
+  posix_spawn_file_actions_addopen(&spawn.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&spawn.actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&spawn.actions, pipe_fds[1], STDERR_FILENO);
+  const pid_t pid = spawn.Start(line);
+  const int start_errno = errno;
+  ::close(pipe_fds[1]);
+  if (pid < 0) {
+    ::close(pipe_fds[0]);
+    return std::string("sh: cannot start /bin/sh: ") + std::strerror(start_errno) + "\n";
+  }
+  std::string output;
+  std::array<char, 4096> chunk{};
+  for (;;) {
+    const ssize_t n = ::read(pipe_fds[0], chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    output.append(chunk.data(), static_cast<std::size_t>(n));
+    if (output.size() >= kMaxCapturedOutput) {
+      output.resize(kMaxCapturedOutput);
+      ::kill(-pid, SIGKILL);
+      break;
+    }
+  }
+  ::close(pipe_fds[0]);
+  WaitFor(pid);
+  return output;
+}
+
+void ClearTerminal() { WriteAll(STDOUT_FILENO, "\x1b[H\x1b[2J"); }
+
+void WriteToTerminal(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
+
+std::optional<std::string> ReadTerminalLine() {
+  std::string line;
+  bool any = false;
+  for (;;) {
+    char c = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) {
+      if (!any) return std::nullopt;
+      return line;  // Ctrl-D twice after some text: the text so far is the line
+    }
+    if (c == '\n') return line;
+    any = true;
+    if (line.size() < kMaxTerminalLine) line.push_back(c);
+  }
+}
+
+}  // namespace velm

@@ -1,0 +1,35 @@
+#pragma once
+// Shell command lines, each run with /bin/sh -c as if typed at a shell prompt (running what
+// the user typed is the job here). Two ways: on the terminal the program was started on, lent
+// for the purpose, or with no terminal at all and the output collected.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velm {
+
+// Runs the line on the program's own standard input, output and error and waits until it has
+// ended. Ctrl-C and Ctrl-\ typed meanwhile reach the command and not this program; a command
+// that takes the terminal for itself (an interactive shell, say) is made to give it back.
+// A shell that cannot be started is reported on standard error.
+void RunOnTerminal(std::string_view line);
+
+// The most output RunCapturingOutput keeps: a command that writes more is stopped.
+inline constexpr std::size_t kMaxCapturedOutput = 64u << 10;
+
+// Runs the line with its input from /dev/null and returns its output and errors together, in
+// the order written. A command that writes more than kMaxCapturedOutput is killed, with all
+// it started, and what came until then is returned.
+std::string RunCapturingOutput(std::string_view line);
+
+// While the terminal is lent: the whole screen cleared, the cursor at its top left.
+void ClearTerminal();
+// While the terminal is lent: the text written to standard output at once.
+void WriteToTerminal(std::string_view text);
+// While the terminal is lent: one line typed at the terminal with its own editing and echo,
+// without its line end. Nothing at end of input (Ctrl-D on an empty line) or when the terminal
+// has gone. Of a very long line only the first 4096 bytes are kept.
+std::optional<std::string> ReadTerminalLine();
+
+}  // namespace velm

@@ -1,0 +1,445 @@
+// The command-line export, run as the real binary: each format's file compared byte for byte
+// with what the editor's Save menu writes for the same design on the headless monitor, the
+// picture compared pixel for pixel with what the ansilove command draws, and the exit
+// statuses, messages and outputs of the command line.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/export.h"
+#include "files/design_file.h"
+#include "platform/dos_files.h"
+#include "support/headless_session.h"
+#include "support/pascal_program.h"
+#include "support/tmux_pane.h"
+#include "writers/ansi_utf8.h"
+#include "writers/picture.h"
+
+namespace velm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string Fixture(const std::string& relative) { return std::string(VELM_FIXTURES) + "/" + relative; }
+
+struct BinaryRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// The binary with these arguments, run in `folder`, its standard output and error apart.
+BinaryRun RunVelm(const std::string& folder, const std::vector<std::string>& args) {
+  std::string command = "cd " + testing::ShellQuote(folder) + " && exec " + testing::ShellQuote(VELM_BINARY);
+  for (const std::string& arg : args) command += " " + testing::ShellQuote(arg);
+  command += " >.stdout 2>.stderr";
+  const testing::CommandResult result = testing::RunCommand({"/bin/sh", "-c", command});
+  BinaryRun run;
+  run.status = result.status;
+  run.out = ReadFile(folder + "/.stdout");
+  run.err = ReadFile(folder + "/.stderr");
+  fs::remove(folder + "/.stdout");
+  fs::remove(folder + "/.stderr");
+  return run;
+}
+
+// The regular files of a folder, by name.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs the test with `folder` as the current folder, as the editor's files go there.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::string& folder) : old_(fs::current_path()) { fs::current_path(folder); }
+  ~CurrentFolder() {
+    std::error_code ignored;
+    fs::current_path(old_, ignored);
+  }
+
+ private:
+  fs::path old_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Export against the Save menu.
+
+struct FormatRow {
+  std::string format;
+  std::vector<std::string> options;  // added to the export's command line
+  std::string cursor_keys;           // typed in the editor after the load, before S
+  std::string menu_keys;             // the Save menu's key and the answers to its questions
+  bool utf8 = false;                 // the editor's file goes through AnsiToUtf8 first
+  std::string only_design;           // when set, the one design of the row
+};
+
+// One row per format and per option that changes a writer's answer. A writer that lands adds
+// its row here.
+const std::vector<FormatRow>& FormatRows() {
+  static const std::vector<FormatRow> rows = {
+      {"pascal", {}, "", "PYY", false, ""},
+      {"pascal", {"--no-color", "--no-fast-screens"}, "", "PNN", false, ""},
+      {"pascal", {"--no-fast-screens"}, "", "PYN", false, ""},
+      // The cursor of the text-span test, moved inside the design's used area so the area
+      // stays as it is; on this design the cursor changes the program.
+      {"pascal", {"--cursor", "15,12"}, test::Path(40, 12, 15, 12), "PYY", false, "app/SPAN.VSD"},
+  };
+  return rows;
+}
+
+const std::vector<std::string> kDesigns = {
+    "app/PALETTE.VSD",
+    "app/SPAN.VSD",
+    "design_file/golden.VSD",
+    "design_file/teletype_two_lines.VSD",
+    "design_file/teletype_col_0.VSD",
+    "design_file/backgrounds_8_to_15.VSD",
+    "design_file/flags_2_and_minus_1.VSD",
+    "design_file/truncated.VSD",
+};
+
+std::string Stem(const std::string& path) { return fs::path(path).stem().string(); }
+
+struct Written {
+  std::string name;
+  std::string bytes;
+};
+
+// What the editor writes: L and the design's name, the cursor keys, S and the same name,
+// then the row's menu keys, on the headless monitor in a folder holding only the design.
+Written SavedByEditor(const std::string& design, const FormatRow& row) {
+  TempFolder folder("velm-editor");
+  const std::string name = fs::path(design).filename().string();
+  fs::copy_file(Fixture(design), folder.path() + "/" + name);
+  CurrentFolder here(folder.path());
+  test::HeadlessSession session;
+  session.Run("L" + Stem(design) + "{Enter}" + row.cursor_keys + "S" + Stem(design) + "{Enter}" + row.menu_keys);
+  for (const std::string& file : FilesIn(folder.path())) {
+    if (file == name) continue;
+    const std::string bytes = ReadFile(folder.path() + "/" + file);
+    return {file, row.utf8 ? AnsiToUtf8(bytes) : bytes};
+  }
+  return {"<nothing written>", {}};
+}
+
+// What the export writes, under the name it chooses beside the design.
+Written Exported(const std::string& design, const FormatRow& row) {
+  TempFolder folder("velm-export");
+  const std::string name = fs::path(design).filename().string();
+  fs::copy_file(Fixture(design), folder.path() + "/" + name);
+  std::vector<std::string> args = {"--export", row.format};
+  args.insert(args.end(), row.options.begin(), row.options.end());
+  args.push_back(name);
+  const BinaryRun run = RunVelm(folder.path(), args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  for (const std::string& file : FilesIn(folder.path()))
+    if (file != name) return {file, ReadFile(folder.path() + "/" + file)};
+  return {"<nothing written>", {}};
+}
+
+TEST(ExportTest, EveryFormatIsByteForByteWhatTheSaveMenuWrites) {
+  for (const FormatRow& row : FormatRows()) {
+    for (const std::string& design : kDesigns) {
+      if (!row.only_design.empty() && design != row.only_design) continue;
+      std::string options;
+      for (const std::string& option : row.options) options += " " + option;
+      SCOPED_TRACE(row.format + options + " " + design);
+      const Written editor = SavedByEditor(design, row);
+      const Written exported = Exported(design, row);
+      EXPECT_EQ(exported.name, editor.name);
+      EXPECT_FALSE(editor.bytes.empty());
+      EXPECT_TRUE(exported.bytes == editor.bytes)
+          << "the export differs from the Save menu's file (" << exported.bytes.size() << " bytes against "
+          << editor.bytes.size() << ")";
+    }
+  }
+}
+
+TEST(ExportTest, CursorOptionMovesTheTextSpanTest) {
+  const FormatRow plain{"pascal", {}, "", "PYY", false, ""};
+  const FormatRow moved{"pascal", {"--cursor", "15,12"}, "", "PYY", false, ""};
+  EXPECT_NE(Exported("app/SPAN.VSD", plain).bytes, Exported("app/SPAN.VSD", moved).bytes);
+}
+
+TEST(ExportTest, OutputNamedWithDashOGoesToThatFileOrToStandardOutput) {
+  TempFolder folder("velm-export");
+  fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/PALETTE.VSD");
+  const BinaryRun to_file = RunVelm(folder.path(), {"--export", "pascal", "-o", "screen.pas", "PALETTE.VSD"});
+  ASSERT_EQ(to_file.status, 0) << to_file.err;
+  EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"PALETTE.VSD", "screen.pas"}));
+  const std::string file = ReadFile(folder.path() + "/screen.pas");
+  EXPECT_TRUE(file.starts_with("program PALETTE;\r\n"));
+
+  const BinaryRun to_stdout = RunVelm(folder.path(), {"--export=pascal", "PALETTE.VSD", "-o", "-"});
+  EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.err, "");
+  EXPECT_TRUE(to_stdout.out == file);
+  EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"PALETTE.VSD", "screen.pas"}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Errors and exit statuses.
+
+struct ErrorRow {
+  std::vector<std::string> args;
+  int status;
+  std::string message;  // what stderr holds
+};
+
+TEST(ExportTest, ErrorsGoToStandardErrorWithAnExitStatusAndKeepTheEarlierFile) {
+  const std::vector<ErrorRow> rows = {
+      {{"--export", "pascal", "MISSING.VSD"}, 1, "velmscreen: cannot read MISSING.VSD: No such file or directory\n"},
+      {{"--export", "pascal", "BAD.VSD"}, 1, "velmscreen: BAD.VSD: line 14 is not a number\n"},
+      {{"--export", "pascal", "-o", "OLD.PAS", "BAD.VSD"}, 1, "velmscreen: BAD.VSD: line 14 is not a number\n"},
+      {{"--export", "pascal", "-o", "no/such/folder/X.PAS", "GOOD.VSD"}, 1,
+       "velmscreen: cannot write no/such/folder/X.PAS: No such file or directory\n"},
+      {{"--export", "png", "-o", "no/such/folder/X.PNG", "GOOD.VSD"}, 1,
+       "velmscreen: cannot write no/such/folder/X.PNG: No such file or directory\n"},
+      {{"--export", "pascal", "."}, 1, "velmscreen: cannot read .: Is a directory\n"},
+      {{"--export", "cobol", "GOOD.VSD"}, 2, "velmscreen: unknown format 'cobol'"},
+      {{"--export"}, 2, "velmscreen: --export needs a format"},
+      {{"--export", "pascal"}, 2, "velmscreen: --export needs a design file\n"},
+      {{"--export", "pascal", "GOOD.VSD", "BAD.VSD"}, 2, "velmscreen: one design file at a time"},
+      {{"--frobnicate"}, 2, "velmscreen: unknown option '--frobnicate'\n"},
+      {{"-o", "X.PAS", "GOOD.VSD"}, 2, "velmscreen: these options need --export FORMAT\n"},
+      {{"--export", "pascal", "--cursor", "80,12", "GOOD.VSD"}, 2, "velmscreen: --cursor needs COL,ROW"},
+      {{"--export", "pascal", "--cursor", "12", "GOOD.VSD"}, 2, "velmscreen: --cursor needs COL,ROW"},
+      {{"--export", "png", "--rows", "5,2", "GOOD.VSD"}, 2, "velmscreen: --rows needs FIRST,LAST"},
+      {{"--export", "pascal", "-o"}, 2, "velmscreen: -o needs a file name"},
+      {{"--version=2"}, 2, "velmscreen: --version takes no value\n"},
+  };
+  for (const ErrorRow& row : rows) {
+    std::string line;
+    for (const std::string& arg : row.args) line += " " + arg;
+    SCOPED_TRACE(line);
+    TempFolder folder("velm-export");
+    fs::copy_file(Fixture("design_file/not_a_number.VSD"), folder.path() + "/BAD.VSD");
+    fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/GOOD.VSD");
+    WriteFile(folder.path() + "/OLD.PAS", "the earlier file\r\n");
+    const BinaryRun run = RunVelm(folder.path(), row.args);
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with(row.message)) << run.err;
+    if (row.status == 2) {
+      EXPECT_NE(run.err.find("Try 'velmscreen --help'"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"BAD.VSD", "GOOD.VSD", "OLD.PAS"}));
+    EXPECT_EQ(ReadFile(folder.path() + "/OLD.PAS"), "the earlier file\r\n");
+  }
+}
+
+TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
+  TempFolder folder("velm-export");
+  const BinaryRun help = RunVelm(folder.path(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.starts_with("Usage: velmscreen [/M]\n")) << help.out;
+  for (const ExportFormat& format : ExportFormats())
+    EXPECT_NE(help.out.find("\n  " + std::string(format.name) + " "), std::string::npos) << format.name;
+  for (const char* option : {"--no-color", "--no-fast-screens", "--no-clear-screen", "--cursor", "-o, --output", "--rows"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  // -h is the same, and --help wins over an export on the same line.
+  EXPECT_EQ(RunVelm(folder.path(), {"-h"}).out, help.out);
+  EXPECT_EQ(RunVelm(folder.path(), {"--export", "pascal", "X.VSD", "--help"}).out, help.out);
+
+  const BinaryRun version = RunVelm(folder.path(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  // "velmscreen" and a version of three numbers.
+  const std::string number = version.out.substr(std::min(version.out.size(), std::string_view("velmscreen ").size()));
+  EXPECT_TRUE(version.out.starts_with("velmscreen ")) << version.out;
+  EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << version.out;
+  EXPECT_EQ(number.find_first_not_of("0123456789.\n"), std::string::npos) << version.out;
+  EXPECT_TRUE(version.out.ends_with("\n"));
+  EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{});
+
+  // Output that cannot be written is an error, as for any Linux program.
+  const testing::CommandResult full =
+      testing::RunCommand({"/bin/sh", "-c", testing::ShellQuote(VELM_BINARY) + " --help >/dev/full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.output.find("velmscreen: cannot write standard output"), std::string::npos) << full.output;
+}
+
+// Without options the editor starts as ever, "/M" or any other argument or none; with no
+// terminal it says so, which shows it was the editor that started and not the export.
+TEST(ExportTest, WithoutOptionsTheEditorStarts) {
+  TempFolder folder("velm-export");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/M"}, {"/m"}, {"DEMO.VSD"}, {"-"}}) {
+    const BinaryRun run = RunVelm(folder.path(), args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "velmscreen: standard input is not a terminal\n");
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The picture.
+
+struct Pixels {
+  bool ok = false;
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::array<int, 3> At(int x, int y) const {
+    const std::size_t i = 3 * (static_cast<std::size_t>(y) * width + x);
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+Pixels DecodePng(const std::string& bytes) {
+  Pixels pixels;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return pixels;
+  image.format = PNG_FORMAT_RGB;
+  pixels.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.rgb.data(), 0, nullptr)) return pixels;
+  pixels.ok = true;
+  pixels.width = static_cast<int>(image.width);
+  pixels.height = static_cast<int>(image.height);
+  return pixels;
+}
+
+// The cells of rows 1..24 as a binary screen file, built here from the design's grids.
+std::string BinaryScreen(const Design& design) {
+  std::string cells;
+  for (int row = 1; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      cells.push_back(static_cast<char>(design.CharGrid.Get(col, row)));
+      cells.push_back(static_cast<char>(design.ForeGrid.Get(col, row) + 16 * design.BackGrid.Get(col, row)));
+    }
+  }
+  return cells;
+}
+
+TEST(ExportTest, PictureIsPixelForPixelWhatAnsiloveDrawsForTheCells) {
+  TempFolder folder("velm-export");
+  fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/PALETTE.VSD");
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "png", "PALETTE.VSD"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Pixels ours = DecodePng(ReadFile(folder.path() + "/PALETTE.PNG"));
+  ASSERT_TRUE(ours.ok);
+
+  const DesignFileRead read = ReadDesignFile(ReadFile(Fixture("app/PALETTE.VSD")));
+  ASSERT_TRUE(read.ok);
+  WriteFile(folder.path() + "/cells.bin", BinaryScreen(read.loaded.design));
+  const testing::CommandResult ansilove = testing::RunCommand(
+      {"ansilove", "-q", "-t", "bin", "-c", "80", "-o", folder.path() + "/ansilove.png", folder.path() + "/cells.bin"});
+  ASSERT_EQ(ansilove.status, 0) << ansilove.output;
+  const Pixels theirs = DecodePng(ReadFile(folder.path() + "/ansilove.png"));
+  ASSERT_TRUE(theirs.ok);
+
+  EXPECT_EQ(ours.width, 640);
+  EXPECT_EQ(ours.height, 24 * 16);
+  EXPECT_EQ(ours.width, theirs.width);
+  EXPECT_EQ(ours.height, theirs.height);
+  EXPECT_TRUE(ours.rgb == theirs.rgb) << "the pictures differ";
+
+  // And the cells are where and as the design has them: the VGA colours of a few.
+  auto cell_pixel = [&](int col, int row, int dx, int dy) { return ours.At((col - 1) * 8 + dx, (row - 1) * 16 + dy); };
+  using Rgb = std::array<int, 3>;
+  EXPECT_EQ(cell_pixel(4 + 6 * 4, 8, 0, 0), (Rgb{170, 0, 0}));    // background 4, red
+  EXPECT_EQ(cell_pixel(4 + 6 * 1, 8, 0, 0), (Rgb{0, 0, 170}));    // background 1, blue
+  EXPECT_EQ(cell_pixel(4 + 3 * 12, 5, 3, 8), (Rgb{255, 85, 85}));  // a full block in 12
+  EXPECT_EQ(cell_pixel(4 + 3 * 6, 5, 3, 8), (Rgb{170, 85, 0}));    // a full block in 6, brown
+  EXPECT_EQ(cell_pixel(70, 20, 3, 8), (Rgb{0, 0, 0}));             // off the design
+
+  const BinaryRun all_rows = RunVelm(folder.path(), {"--export", "png", "--rows", "2,3", "-o", "-", "PALETTE.VSD"});
+  ASSERT_EQ(all_rows.status, 0) << all_rows.err;
+  const Pixels two = DecodePng(all_rows.out);
+  ASSERT_TRUE(two.ok);
+  EXPECT_EQ(two.height, 2 * 16);
+  EXPECT_EQ(two.At(2 * 8 + 3, 16 + 8), ours.At(2 * 8 + 3, 2 * 16 + 8));  // row 3 second
+}
+
+TEST(ExportTest, PictureCellsCarryTheScreensAttributesWithoutBlink) {
+  Design design;
+  ResetDesign(design);
+  auto put = [&](int col, std::uint8_t ch, int fore, int back) {
+    design.CharGrid.Set(col, 1, ch);
+    design.ForeGrid.Set(col, 1, static_cast<std::uint8_t>(fore));
+    design.BackGrid.Set(col, 1, static_cast<std::uint8_t>(back));
+  };
+  put(1, 'A', 14, 1);   // yellow on blue
+  put(2, 'B', 20, 0);   // 16 and up carry into the background, as the editor's screen shows
+  put(3, 'C', 7, 8);    // background 8 is the blink bit: dropped
+  put(4, 'D', 31, 7);   // 31 + 112 = 143: blink dropped, 15 on 0
+  const std::string cells = PictureCells(design, 1, 1);
+  ASSERT_EQ(cells.size(), 160u);
+  EXPECT_EQ(cells.substr(0, 8), std::string("A\x1e" "B\x14" "C\x07" "D\x0f", 8));
+  EXPECT_EQ(cells.substr(8, 2), std::string(" \0", 2));
+  EXPECT_EQ(PictureCells(design, 1, 25).size(), 25u * 160u);
+  EXPECT_FALSE(RenderPicture("").ok);
+}
+
+TEST(ExportTest, AnsiToUtf8KeepsTheSequencesAndTurnsCharactersIntoGlyphs) {
+  struct Case {
+    std::string ansi, utf8;
+  };
+  const std::vector<Case> cases = {
+      {"\x1b[0m\x1b[1;33mA", "\x1b[0m\x1b[1;33mA"},
+      {"\x1b[2J\x1b[12;1H\xc9\xcd\xbb", "\x1b[2J\x1b[12;1H\u2554\u2550\u2557"},
+      {std::string("\x01\x00\xdb", 3), "\u263a \u2588"},
+      {"\x1b" "A", "\u2190A"},             // an ESC that starts no sequence is its glyph
+      {"\x1b[12", "\u2190[12"},            // nor does one cut off
+      {"\x1b[1;\xdbm", "\u2190[1;\u2588m"},  // nor one broken by a screen character
+  };
+  for (const Case& c : cases) EXPECT_EQ(AnsiToUtf8(c.ansi), c.utf8);
+}
+
+// ---------------------------------------------------------------------------------------
+// The man page and the install.
+
+TEST(ExportTest, ManPageHasNoWarningsAndNamesEveryFormatAndOption) {
+  const std::string page = std::string(VELM_SOURCE_DIR) + "/man/velmscreen.1";
+  const testing::CommandResult man = testing::RunCommand(
+      {"/bin/sh", "-c", "MANWIDTH=80 man --warnings -l " + testing::ShellQuote(page) + " 2>&1 >/dev/null"},
+      std::chrono::milliseconds{20000}, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(man.status, 0);
+  EXPECT_EQ(man.output, "");
+  const std::string text = ReadFile(page);
+  for (const ExportFormat& format : ExportFormats()) {
+    std::string name(format.name);
+    // roff wants a hyphen in a name escaped.
+    if (const std::size_t dash = name.find('-'); dash != std::string::npos) name.replace(dash, 1, "\\-");
+    EXPECT_NE(text.find(".B " + name + "\n"), std::string::npos) << format.name;
+  }
+}
+
+TEST(ExportTest, InstallPutsTheBinaryAndTheManPageInPlace) {
+  TempFolder prefix("velm-install");
+  const std::string build = fs::path(VELM_BINARY).parent_path().string();
+  const testing::CommandResult install = testing::RunCommand(
+      {"cmake", "--install", build, "--prefix", prefix.path()}, std::chrono::milliseconds{30000});
+  ASSERT_EQ(install.status, 0) << install.output;
+  EXPECT_TRUE(fs::is_regular_file(prefix.path() + "/bin/velmscreen"));
+  EXPECT_EQ(ReadFile(prefix.path() + "/share/man/man1/velmscreen.1"),
+            ReadFile(std::string(VELM_SOURCE_DIR) + "/man/velmscreen.1"));
+  const testing::CommandResult installed = testing::RunCommand({prefix.path() + "/bin/velmscreen", "--version"});
+  EXPECT_EQ(installed.status, 0);
+  EXPECT_EQ(installed.output, RunVelm(prefix.path(), {"--version"}).out);
+}
+
+}  // namespace
+}  // namespace velm

@@ -1,0 +1,239 @@
+#include "editor/undo.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "files/design_file.h"
+#include "support/headless_session.h"
+
+namespace velm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::HeadlessSession;
+using test::Path;
+using test::Repeat;
+
+// Everything a design file can hold, whatever the UsedArea: the file's bytes and the whole
+// grids and tables behind them.
+struct DesignPicture {
+  std::string file;
+  CellGrid chars, fores, backs;
+  InputFieldTable fields;
+  TeletypeTable teletypes;
+  bool operator==(const DesignPicture&) const = default;
+};
+
+// Failures show the design file's header and where the grids differ from a blank design.
+void PrintTo(const DesignPicture& p, std::ostream* os) {
+  std::string header = p.file.substr(0, 60);
+  for (char& c : header)
+    if (c == '\r' || c == '\n') c = ' ';
+  *os << "file of " << p.file.size() << " bytes: " << header << "...; cells:";
+  for (int row = 1; row <= kGridRows; ++row)
+    for (int col = 1; col <= kGridColumns; ++col)
+      if (p.chars.Get(col, row) != 32 || p.fores.Get(col, row) != 0 || p.backs.Get(col, row) != 0)
+        *os << " " << col << "," << row << "=" << int{p.chars.Get(col, row)} << "/"
+            << int{p.fores.Get(col, row)} << "/" << int{p.backs.Get(col, row)};
+}
+
+DesignPicture PictureOf(const HeadlessSession& s) {
+  const Design& d = s.ed.design;
+  return {DesignFileBytes(d, s.ed.state), d.CharGrid, d.ForeGrid, d.BackGrid, d.InputFields,
+          d.Teletypes};
+}
+
+// Every cell of rows 2..24 inside the UsedArea shows what the grids hold, but the cursor's.
+bool ScreenShowsDesign(const HeadlessSession& s) {
+  const Design& d = s.ed.design;
+  for (int row = std::max<int>(2, d.Used.FirstRow); row <= std::min<int>(24, d.Used.LastRow); ++row)
+    for (int col = std::max<int>(1, d.Used.FirstCol); col <= std::min<int>(80, d.Used.LastCol); ++col) {
+      if (col == s.ed.state.CursorCol && row == s.ed.state.CursorRow) continue;
+      if (s.Cell(col, row).ch != d.CharGrid.Get(col, row)) return false;
+    }
+  return true;
+}
+
+// Each test runs in a folder of its own, for the files that loads and saves use.
+struct Undo : ::testing::Test {
+  fs::path dir, old_cwd;
+  HeadlessSession s;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("velm_undo_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    old_cwd = fs::current_path();
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd);
+    fs::remove_all(dir);
+  }
+};
+
+// Something to undo over: a double box at 40..43 x 12..14 in colour 12 on 1, cells painted
+// beside it, and an A stored at 40, 12 with R, the cursor there in Cursor mode. It ends with a
+// change: a step takes back the cursor's trail since the change before it, so the UsedArea
+// comes back as it stood then.
+const std::string kStartDesign = "ct12{Enter}cb1{Enter}bd" + Path(40, 12, 43, 14) + "{Enter}" +
+                                 "{F10}{Right}{Right}{F10}" + Path(45, 14, 40, 12) +
+                                 "r65{Enter}{F10}";
+
+struct StepCase {
+  const char* kind;
+  std::string setup;    // after kStartDesign
+  std::string command;  // the keys of the one step
+};
+
+TEST_F(Undo, EachKindOfStepIsUndoneAndRedoneExactly) {
+  const StepCase cases[] = {
+      {"box", "", "bs" + Path(40, 12, 50, 20) + "{Enter}"},
+      {"fill", "", "f" + Path(40, 12, 44, 16) + "{Enter}f"},
+      {"background fill", "", "f" + Path(40, 12, 44, 16) + "{Enter}b"},
+      {"area erase", "", "d" + Path(40, 12, 42, 13) + "{Enter}y"},
+      {"erase of the whole screen", "", "ey"},
+      {"text", "", "THELLO{Enter}"},
+      {"centred text", "", "{Ctrl-T}MIDDLE{Enter}"},
+      {"integer field", "", "IIAGE{Enter}"},
+      {"string field", "", "ISNAME{Enter}8{Enter}"},
+      {"teletype line", "", "Y1000{Enter}20{Enter}HELLO{Enter}"},
+      {"load", "Sdemo{Enter}Fey" + Path(40, 12, 30, 5) + "THERE{Enter}", "Ldemo{Enter}"},
+      {"draw character by number", "", "r66{Enter}"},
+      {"draw character from the table", "", "g200{Enter}"},
+      {"a run of Draw-mode painting", "", "{F10}{Right}{Right}{Down}{Ctrl-B}{Ctrl-L}{Left}{F10}"},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    HeadlessSession t;  // a fresh editor for every row
+    t.Run(kStartDesign + c.setup);
+    const DesignPicture before = PictureOf(t);
+    const std::size_t steps = t.ed.history.UndoSteps();
+    t.Loop(c.command);
+    const DesignPicture after = PictureOf(t);
+    ASSERT_NE(before, after) << "the command changed nothing";
+    EXPECT_EQ(t.ed.history.UndoSteps(), steps + 1) << "one step";
+
+    t.Loop("{Ctrl-Z}");
+    EXPECT_EQ(PictureOf(t), before);
+    EXPECT_TRUE(ScreenShowsDesign(t));
+    t.Loop("{Ctrl-Y}");
+    EXPECT_EQ(PictureOf(t), after);
+    EXPECT_TRUE(ScreenShowsDesign(t));
+    t.Loop("{Ctrl-Z}{Ctrl-Z}");  // and on back, over the steps of the start design
+    EXPECT_NE(PictureOf(t), before);
+    EXPECT_EQ(t.monitor.Bells(), 0);
+  }
+}
+
+TEST_F(Undo, TheCursorGoesBackWhereTheChangeWasMade) {
+  s.Run("{Ctrl-L}THELLO{Enter}" + Path(1, 12, 10, 20));
+  s.Loop("{Ctrl-Z}");
+  EXPECT_EQ(s.ed.state.CursorCol, 1);
+  EXPECT_EQ(s.ed.state.CursorRow, 12);
+  EXPECT_EQ(s.Cell(1, 12), (ScreenCell{219, 0x0E}));  // the cursor block is shown there
+  EXPECT_EQ(s.Cell(10, 20).ch, 32);                   // and nowhere else
+  EXPECT_EQ(s.TextAt(1, 25, 8), "F1:Help ");
+  // A run of painting goes back to where it started, and redo to where it ended.
+  s.Loop("{F10}{Right}{Right}{Right}{F10}{Ctrl-Z}");
+  EXPECT_EQ(s.ed.state.CursorCol, 1);
+  s.Loop("{Ctrl-Y}");
+  EXPECT_EQ(s.ed.state.CursorCol, 4);
+}
+
+TEST_F(Undo, InDrawModeTheCursorCellIsNotPaintedAgain) {
+  // C in Draw mode paints the cursor cell in the new colour: a step between two painting
+  // runs, which stay two steps.
+  s.Run("{F10}{Right}{Right}ct4{Enter}{Right}{Ctrl-Z}");
+  EXPECT_FALSE(s.ed.state.CursorMode);
+  EXPECT_EQ(s.ed.state.CursorCol, 42);
+  EXPECT_EQ(s.ed.design.CharGrid.Get(43, 12), 32);
+  EXPECT_EQ(s.ed.design.ForeGrid.Get(42, 12), 4);
+  s.Loop("{Ctrl-Z}");
+  EXPECT_EQ(s.ed.state.CursorCol, 42);
+  EXPECT_EQ(s.ed.design.ForeGrid.Get(42, 12), 14);  // not painted again in colour 4
+  EXPECT_EQ(s.Cell(42, 12), (ScreenCell{219, 0x0E}));
+  s.Loop("{Ctrl-Z}");
+  for (int col = 40; col <= 43; ++col) EXPECT_EQ(s.ed.design.CharGrid.Get(col, 12), 32) << col;
+}
+
+TEST_F(Undo, ANewChangeAfterAnUndoDropsTheRedoSteps) {
+  s.Run("THELLO{Enter}{Ctrl-Z}TBYE{Enter}");
+  const DesignPicture bye = PictureOf(s);
+  s.Loop("{Ctrl-Y}");
+  EXPECT_EQ(s.monitor.Bells(), 1);
+  EXPECT_EQ(PictureOf(s), bye);
+  EXPECT_EQ(s.ed.design.CharGrid.Get(42, 12), 'E');
+  EXPECT_EQ(s.ed.design.CharGrid.Get(43, 12), 32);
+  // Cursor moves are no change: redo survives them.
+  s.Loop("{Ctrl-Z}{Right}{Down}{Ctrl-Y}");
+  EXPECT_EQ(PictureOf(s), bye);
+}
+
+TEST_F(Undo, NothingToUndoOrRedoBeepsAndChangesNothing) {
+  s.Run("{Right}");
+  const DesignPicture start = PictureOf(s);
+  s.Loop("{Ctrl-Z}{Ctrl-Y}");
+  EXPECT_EQ(s.monitor.Bells(), 2);
+  EXPECT_EQ(PictureOf(s), start);
+  EXPECT_EQ(s.ed.state.CursorCol, 41);
+}
+
+TEST_F(Undo, SavingKeepsTheHistory) {
+  s.Run("{Down}THELLO{Enter}{Down}Sdemo{Enter}FSdemo{Enter}Pnn");
+  ASSERT_TRUE(fs::exists("DEMO.PAS"));
+  s.Loop("{Ctrl-Z}");
+  EXPECT_EQ(s.ed.design.CharGrid.Get(40, 13), 32);
+  EXPECT_EQ(s.monitor.Bells(), 0);
+}
+
+TEST_F(Undo, AThousandStepsAreKeptAndTheOldestDropped) {
+  // R stores the draw character in the cursor cell: 1001 changes of one cell.
+  std::string keys;
+  for (int i = 0; i <= 1000; ++i) keys += i % 2 == 0 ? "r65{Enter}" : "r66{Enter}";
+  s.Run(keys);
+  ASSERT_EQ(s.ed.design.CharGrid.Get(40, 12), 'A');
+  EXPECT_EQ(s.ed.history.UndoSteps(), UndoHistory::kMaxSteps);
+  s.Loop(Repeat("{Ctrl-Z}", 1000));
+  EXPECT_EQ(s.monitor.Bells(), 0);
+  EXPECT_EQ(s.ed.design.CharGrid.Get(40, 12), 'A');  // the first step is gone
+  s.Loop("{Ctrl-Z}");
+  EXPECT_EQ(s.monitor.Bells(), 1);
+  s.Loop(Repeat("{Ctrl-Y}", 1000));
+  EXPECT_EQ(s.ed.design.CharGrid.Get(40, 12), 'A');
+  EXPECT_EQ(s.ed.history.RedoSteps(), 0u);
+}
+
+// The figure for the issue note: 1000 steps that each change every cell of the screen.
+TEST(UndoMemory, AThousandFullScreenStepsStayBounded) {
+  Design d;
+  ResetDesign(d);
+  EditorState st;
+  UndoHistory history;
+  history.Reset(d);
+  for (int step = 1; step <= 1000; ++step) {
+    for (int col = 1; col <= kGridColumns; ++col)
+      for (int row = 1; row <= kGridRows; ++row) {
+        d.CharGrid.Set(col, row, static_cast<std::uint8_t>(step + col));
+        d.ForeGrid.Set(col, row, static_cast<std::uint8_t>(step + row));
+        d.BackGrid.Set(col, row, static_cast<std::uint8_t>(step * 3 + col + row));
+      }
+    history.Record(d, st, UndoHistory::StartOfPass(st));
+  }
+  ASSERT_EQ(history.UndoSteps(), 1000u);
+  const std::size_t bytes = history.MemoryBytes();
+  std::cout << "1000 full-screen steps: " << bytes << " bytes\n";
+  EXPECT_LT(bytes, 7'000'000u);
+  // Undone all the way, the design is the blank one again.
+  while (history.Undo(d, st)) {
+  }
+  EXPECT_EQ(d.CharGrid.Get(1, 1), 32);
+  EXPECT_EQ(d.ForeGrid.Get(80, 25), 0);
+}
+
+}  // namespace
+}  // namespace velm

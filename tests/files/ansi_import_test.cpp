@@ -1,0 +1,156 @@
+#include "files/ansi_import.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "files/design_file.h"
+#include "support/headless_session.h"
+
+namespace velm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::HeadlessSession;
+
+std::string Ansi(std::string_view text) {
+  std::string bytes(text);
+  for (char& c : bytes)
+    if (c == '~') c = 27;
+  return bytes;
+}
+
+// Each test runs in a folder of its own, the editor started on the headless monitor with a
+// design of 'Q' on blue all over the screen.
+struct AnsiImport : ::testing::Test {
+  fs::path dir;
+  fs::path old_cwd;
+  HeadlessSession s;
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("velm_ans_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    old_cwd = fs::current_path();
+    fs::current_path(dir);
+    s.Start();
+    s.ed.design.Used = {1, 80, 1, 24};
+    for (int row = 1; row <= kScreenRows; ++row)
+      for (int col = 1; col <= kScreenColumns; ++col) {
+        s.ed.design.CharGrid.Set(col, row, 'Q');
+        s.ed.design.ForeGrid.Set(col, row, 14);
+        s.ed.design.BackGrid.Set(col, row, 1);
+      }
+    RedrawDesign(s.ed);
+    ShowStatusLine(s.ed);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd);
+    fs::remove_all(dir);
+  }
+  static void WriteFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  // L with the name typed at its prompt, through the command loop.
+  void Load(const std::string& typed) { s.Loop("L" + typed + "{Enter}"); }
+
+  std::string GridRow(int row) const {
+    std::string text;
+    for (int col = 1; col <= kScreenColumns; ++col)
+      text.push_back(static_cast<char>(s.ed.design.CharGrid.Get(col, row)));
+    return text;
+  }
+};
+
+TEST_F(AnsiImport, AFewLinesStartAtTheTopLeftOfABlankScreen) {
+  WriteFile("HI.ANS", Ansi("~[1;31mHello\r\n~[0mWorld"));
+  Load("hi.ans");
+  const Design& d = s.ed.design;
+  EXPECT_EQ(d.Used, (UsedArea{1, 80, 1, 24}));
+  EXPECT_EQ(GridRow(1), "Hello" + std::string(75, ' '));  // no prompt text left
+  EXPECT_EQ(GridRow(2), "World" + std::string(75, ' '));
+  EXPECT_EQ(d.ForeGrid.Get(1, 1), 12);
+  EXPECT_EQ(d.ForeGrid.Get(1, 2), 7);
+  for (int row = 3; row <= kScreenRows; ++row)
+    EXPECT_EQ(GridRow(row), std::string(80, ' ')) << row;  // nothing of the old design
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int col = 6; col <= kScreenColumns; ++col) {
+      ASSERT_EQ(d.ForeGrid.Get(col, row), 7) << col << "," << row;
+      ASSERT_EQ(d.BackGrid.Get(col, row), 0) << col << "," << row;
+    }
+  // The screen shows the picture; the loop has put the cursor at 40, 12 and the StatusLine back.
+  EXPECT_EQ(s.TextAt(1, 2, 6), "World ");
+  EXPECT_EQ(s.TextAt(1, 25, 8), "F1:Help ");
+  EXPECT_EQ(s.ed.state.CursorCol, 40);
+  EXPECT_EQ(s.ed.state.CursorRow, 12);
+  EXPECT_EQ(s.ed.state.CurFore, 14);
+  EXPECT_EQ(s.monitor.Bells(), 0);
+}
+
+TEST_F(AnsiImport, AttributesSplitIntoForegroundAndBackground) {
+  s.monitor.SetHasColour(false);
+  WriteFile("ATTR.ANS", Ansi("~[2;1H~[5;1;37mA~[0;5;44mB~[0;1;33;46mC~[25;80HZ"));
+  Load("ATTR.ANS");
+  const Design& d = s.ed.design;
+  const struct {
+    int col, row, ch, fore, back;
+  } cells[] = {{1, 1, 'A', 15, 8}, {2, 1, 'B', 7, 9}, {3, 1, 'C', 14, 3}};
+  for (const auto& c : cells) {
+    EXPECT_EQ(d.CharGrid.Get(c.col, c.row), c.ch);
+    EXPECT_EQ(d.ForeGrid.Get(c.col, c.row), c.fore) << static_cast<char>(c.ch);
+    EXPECT_EQ(d.BackGrid.Get(c.col, c.row), c.back) << static_cast<char>(c.ch);
+  }
+  // The Z in the last cell scrolled the screen: what is on it at the end is what is kept.
+  EXPECT_EQ(d.CharGrid.Get(80, 24), 'Z');
+  EXPECT_EQ(d.CharGrid.Get(1, 2), ' ');
+  EXPECT_EQ(s.ed.state.VideoSegment, 0xB000);
+}
+
+TEST_F(AnsiImport, RowTwentyFiveIsCapturedOutsideTheUsedArea) {
+  WriteFile("LOW.ANS", Ansi("~[25;1HBOTTOM"));
+  Load("LOW.ANS");
+  EXPECT_EQ(GridRow(25).substr(0, 7), "BOTTOM ");
+  EXPECT_EQ(s.ed.design.Used.LastRow, 24);
+  EXPECT_EQ(s.ed.state.VideoSegment, 0xB800);
+}
+
+TEST_F(AnsiImport, LowerCaseNamesOnDiskAreFound) {
+  WriteFile("pic.ans", "lower");
+  Load("PIC.ANS");
+  EXPECT_EQ(GridRow(1).substr(0, 6), "lower ");
+}
+
+TEST_F(AnsiImport, AMissingFileKeepsTheDesignAndTheScreen) {
+  const Design before = s.ed.design;
+  std::vector<std::string> rows;
+  for (int row = 2; row <= kScreenRows; ++row) rows.push_back(s.Row(row));
+  s.monitor.AddKeys("GONE.ANS{Enter}");
+  LoadDesign(s.ed);  // as the L key runs it, the message still showing
+  EXPECT_EQ(s.monitor.Bells(), 1);
+  EXPECT_EQ(s.TextAt(1, 1, 14), "File not found");
+  EXPECT_EQ(s.ed.design.Used, before.Used);
+  EXPECT_TRUE(s.ed.design.CharGrid == before.CharGrid);
+  EXPECT_TRUE(s.ed.design.BackGrid == before.BackGrid);
+  for (int row = 2; row <= kScreenRows; ++row) {
+    EXPECT_EQ(s.Row(row), rows[static_cast<std::size_t>(row - 2)]) << row;
+  }
+  EXPECT_EQ(s.ed.state.CurFore, 14);
+}
+
+TEST_F(AnsiImport, AFileThatCannotBeReadChangesNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  WriteFile("LOCKED.ANS", "secret");
+  fs::permissions("LOCKED.ANS", fs::perms::none);
+  const Design before = s.ed.design;
+  Load("LOCKED.ANS");
+  EXPECT_EQ(s.monitor.Bells(), 1);
+  EXPECT_TRUE(s.ed.design.CharGrid == before.CharGrid);
+  EXPECT_EQ(s.ed.design.Used, before.Used);
+}
+
+}  // namespace
+}  // namespace velm

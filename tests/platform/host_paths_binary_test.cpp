@@ -1,0 +1,88 @@
+// The real program started away from its own folder saves into a folder with small letters and
+// loads back from it, as a Linux user types the name.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/dos_files.h"
+#include "support/editor_pane.h"
+#include "support/pascal_program.h"
+
+namespace velm {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr std::string_view kMenuLine =
+    "Pascal Basic File EANSI DdB LProlog Masm CLanguage Ascii (P/B/D/E/I/L/M/C/A)?";
+
+bool WaitForFile(const fs::path& path) {
+  const auto deadline = steady_clock::now() + testing::kPaneWait;
+  while (!fs::exists(path)) {
+    if (steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return true;
+}
+
+class HostPathsBinary : public testing::TmuxTest {};
+
+TEST_F(HostPathsBinary, SavesIntoAndLoadsFromASmallLetterFolder) {
+  test::TempFolder folder("velm-host-paths");
+  const fs::path sub = fs::path(folder.path()) / "sub";
+  fs::create_directories(sub);
+  const auto pane = testing::StartEditorPane(testing::EditorCommand(folder.path()));
+  ASSERT_FALSE(HasFailure());
+  testing::TmuxPane& editor = *pane;
+
+  // Four blocks on row 12, columns 40 to 43, in Draw mode.
+  editor.SendKeys({"F10", "Right", "Right", "Right", "F10"});
+  ASSERT_TRUE(editor.WaitFor("Cursor mode")) << editor.Capture();
+
+  const auto save = [&](std::string_view key) {
+    editor.SendText("S");
+    ASSERT_TRUE(editor.WaitForRow(1, "Program name -->")) << editor.Capture();
+    editor.SendText("sub/demo");
+    editor.SendKeys({"Enter"});
+    ASSERT_TRUE(editor.WaitForRow(1, kMenuLine)) << editor.Capture();
+    editor.SendText(key);
+  };
+  save("P");
+  ASSERT_TRUE(editor.WaitForRow(1, "Do you want color? (Y/N)")) << editor.Capture();
+  editor.SendText("n");
+  ASSERT_TRUE(editor.WaitForRow(1, "Do you want fast screens? (Y/N):")) << editor.Capture();
+  editor.SendText("n");
+  ASSERT_TRUE(WaitForFile(sub / "DEMO.PAS")) << editor.Capture();
+  ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
+  FileError error;
+  const std::string pascal = ReadWholeFile((sub / "DEMO.PAS").string(), &error).value_or("");
+  EXPECT_EQ(pascal.find("program SUB/DEMO;"), std::string::npos);
+  EXPECT_NE(pascal.find("program DEMO;\r\n"), std::string::npos) << pascal.substr(0, 200);
+
+  save("F");
+  ASSERT_TRUE(WaitForFile(sub / "DEMO.VSD")) << editor.Capture();
+  ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
+
+  editor.SendText("E");
+  ASSERT_TRUE(editor.WaitFor("erase the screen and start over")) << editor.Capture();
+  editor.SendText("Y");
+  ASSERT_TRUE(editor.WaitUntil([](const std::string& screen) {
+    return screen.find("\u2588\u2588\u2588") == std::string::npos;
+  })) << editor.Capture();
+  editor.SendText("L");
+  ASSERT_TRUE(editor.WaitForRow(1, "File Name to load -->")) << editor.Capture();
+  editor.SendText("sub/demo");
+  editor.SendKeys({"Enter"});
+  ASSERT_TRUE(editor.WaitUntil([](const std::string& screen) {
+    return screen.find("\u2588\u2588\u2588\u2588") != std::string::npos;
+  })) << editor.Capture();
+  EXPECT_EQ(editor.Row(12).find("\u2588\u2588\u2588\u2588"), editor.Row(12).find("\u2588"));
+  EXPECT_EQ(editor.Capture().find("File not found"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velm

@@ -1,0 +1,113 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velm {
+namespace {
+
+KeyEvent Ext(std::uint8_t scan) { return KeyEvent{scan, true}; }
+KeyEvent Ch(std::uint8_t code) { return KeyEvent{code, false}; }
+
+constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79,
+                       kPgUp = 73, kPgDn = 81, kIns = 82, kDel = 83;
+constexpr std::uint8_t F(int n) {
+  return n == 11 ? 133 : n == 12 ? 134 : static_cast<std::uint8_t>(58 + n);
+}
+
+std::vector<KeyEvent> DecodeAll(const KeyDecoder& decoder, std::string_view bytes) {
+  std::vector<KeyEvent> keys;
+  EXPECT_EQ(decoder.Decode(bytes, true, keys), bytes.size());
+  return keys;
+}
+
+std::string Show(const std::vector<KeyEvent>& keys) {
+  std::string text;
+  for (const KeyEvent& key : keys)
+    text += (key.extended ? "0+" : "") + std::to_string(key.code) + " ";
+  return text;
+}
+
+struct Case {
+  std::string bytes;
+  std::vector<KeyEvent> keys;
+};
+
+TEST(KeyDecoder, EveryUsualFormOfTheCursorEditingAndFunctionKeys) {
+  const std::vector<Case> cases = {
+      // Arrows: CSI, SS3, and with a modifier as the plain key.
+      {"\x1b[A", {Ext(kUp)}}, {"\x1b[B", {Ext(kDown)}}, {"\x1b[C", {Ext(kRight)}},
+      {"\x1b[D", {Ext(kLeft)}}, {"\x1bOA", {Ext(kUp)}}, {"\x1bOB", {Ext(kDown)}},
+      {"\x1bOC", {Ext(kRight)}}, {"\x1bOD", {Ext(kLeft)}}, {"\x1b[1;5A", {Ext(kUp)}},
+      {"\x1b[1;2D", {Ext(kLeft)}}, {"\x1b[1;3C", {Ext(kRight)}},
+      // Home and End in all their forms.
+      {"\x1b[H", {Ext(kHome)}}, {"\x1bOH", {Ext(kHome)}}, {"\x1b[1~", {Ext(kHome)}},
+      {"\x1b[7~", {Ext(kHome)}}, {"\x1b[F", {Ext(kEnd)}}, {"\x1bOF", {Ext(kEnd)}},
+      {"\x1b[4~", {Ext(kEnd)}}, {"\x1b[8~", {Ext(kEnd)}}, {"\x1b[1;5H", {Ext(kHome)}},
+      // Ins, Del, PgUp, PgDn, also modified.
+      {"\x1b[2~", {Ext(kIns)}}, {"\x1b[3~", {Ext(kDel)}}, {"\x1b[5~", {Ext(kPgUp)}},
+      {"\x1b[6~", {Ext(kPgDn)}}, {"\x1b[3;5~", {Ext(kDel)}}, {"\x1b[6;2~", {Ext(kPgDn)}},
+      // F1-F4 both ways, F5-F12.
+      {"\x1bOP", {Ext(F(1))}}, {"\x1bOQ", {Ext(F(2))}}, {"\x1bOR", {Ext(F(3))}},
+      {"\x1bOS", {Ext(F(4))}}, {"\x1b[11~", {Ext(F(1))}}, {"\x1b[12~", {Ext(F(2))}},
+      {"\x1b[13~", {Ext(F(3))}}, {"\x1b[14~", {Ext(F(4))}}, {"\x1b[1;2P", {Ext(F(1))}},
+      {"\x1b[15~", {Ext(F(5))}}, {"\x1b[17~", {Ext(F(6))}}, {"\x1b[18~", {Ext(F(7))}},
+      {"\x1b[19~", {Ext(F(8))}}, {"\x1b[20~", {Ext(F(9))}}, {"\x1b[21~", {Ext(F(10))}},
+      {"\x1b[23~", {Ext(F(11))}}, {"\x1b[24~", {Ext(F(12))}}, {"\x1b[21;5~", {Ext(F(10))}},
+      // The Linux console's F1-F5.
+      {"\x1b[[A", {Ext(F(1))}}, {"\x1b[[B", {Ext(F(2))}}, {"\x1b[[C", {Ext(F(3))}},
+      {"\x1b[[D", {Ext(F(4))}}, {"\x1b[[E", {Ext(F(5))}},
+      // The keypad in application mode gives its characters.
+      {"\x1bOM", {Ch(13)}}, {"\x1bOp", {Ch('0')}}, {"\x1bOy", {Ch('9')}}, {"\x1bOk", {Ch('+')}},
+      // A lone Esc is Esc; Esc and a digit is Alt-digit: F1 .. F10.
+      {"\x1b", {Ch(27)}}, {"\x1b" "1", {Ext(F(1))}}, {"\x1b" "9", {Ext(F(9))}},
+      {"\x1b" "0", {Ext(F(10))}}, {"\x1bx", {Ch(27), Ch('x')}},
+      {"\x1b\x1b[A", {Ch(27), Ext(kUp)}},
+      // Characters: UTF-8 to code page 437, 127 as Backspace, Ctrl-@ as 0 and 3, controls.
+      {"a\r\t", {Ch('a'), Ch(13), Ch(9)}}, {"\xc3\xa9", {Ch(130)}}, {"\x7f", {Ch(8)}},
+      {std::string(1, '\0'), {Ext(3)}}, {"\x03\x1a", {Ch(3), Ch(26)}},
+      {"\xe2\x96\x88", {Ch(219)}}, {"\xe4\xb8\xad", {}},  // a CJK character: dropped
+      {"\xe9", {Ch(130)}},  // not UTF-8: taken as Latin-1
+      // Unknown sequences are dropped whole, never stray letters.
+      {"\x1b[99~", {}}, {"\x1b[Z", {}}, {"\x1b[?1;2c", {}}, {"\x1b[<0;3;4M", {}},
+      {"\x1b[ q", {}}, {"\x1bOz", {}}, {"\x1b[[Z", {}}, {"\x1b[200~x\x1b[201~", {Ch('x')}},
+      {"\x1b[123456789012345678901234567890~", {}},
+      // A sequence cut short by a control character drops what came before it.
+      {"\x1b[1\r", {Ch(13)}}, {"\x1b[\x1b[B", {Ext(kDown)}},
+      // Unfinished at the end: dropped (a lone Esc aside).
+      {"\x1b[1;5", {}}, {"\x1bO", {}}, {"x\xc3\xa9\xc3", {Ch('x'), Ch(130)}},
+      // Several keys in one burst.
+      {"\x1b[C\x1bOC\x1b[1;5Cq", {Ext(kRight), Ext(kRight), Ext(kRight), Ch('q')}},
+  };
+  const KeyDecoder decoder;
+  for (const Case& c : cases) EXPECT_EQ(Show(DecodeAll(decoder, c.bytes)), Show(c.keys)) 
+        << ::testing::PrintToString(c.bytes);
+}
+
+TEST(KeyDecoder, WaitsForTheRestOfAKeyUntilToldNothingMoreComes) {
+  const KeyDecoder decoder;
+  for (const std::string bytes : {"\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\x1b[[", "\xe2\x96"}) {
+    std::vector<KeyEvent> keys;
+    EXPECT_EQ(decoder.Decode("a" + bytes, false, keys), 1u) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(Show(keys), Show({Ch('a')}));
+  }
+  // The sequence split over two reads comes out as one key.
+  std::vector<KeyEvent> keys;
+  std::string pending = "\x1b[2";
+  pending.erase(0, decoder.Decode(pending, false, keys));
+  pending += "4~";
+  EXPECT_EQ(decoder.Decode(pending, false, keys), pending.size());
+  EXPECT_EQ(Show(keys), Show({Ext(F(12))}));
+}
+
+TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
+  const KeyDecoder decoder({{"\x1b[11^", Ext(F(1))}, {"\x1b[Z", Ext(kUp)}, {"q", Ext(kDown)}});
+  EXPECT_EQ(Show(DecodeAll(decoder, "\x1b[11^\x1b[Zq")), Show({Ext(F(1)), Ext(kUp), Ch('q')}));
+  std::vector<KeyEvent> keys;
+  EXPECT_EQ(decoder.Decode("\x1b[11", false, keys), 0u);  // a prefix of a declared key waits
+}
+
+}  // namespace
+}  // namespace velm
