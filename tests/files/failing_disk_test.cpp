@@ -210,7 +210,9 @@ TEST_P(FailingDisk, ASaveThatFailsSaysWhyAndChangesNothing) {
   }();
   EXPECT_EQ(after_files, before_files) << "a temporary file was left, or a file was made";
   const fs::path earlier = out / (std::string("DEMO") + output.extension);
-  if (fs::exists(earlier)) EXPECT_EQ(ReadBytes(earlier), kEarlier);
+  if (fs::exists(earlier)) {
+    EXPECT_EQ(ReadBytes(earlier), kEarlier);
+  }
   EXPECT_EQ(DesignFileBytes(s.ed.design, s.ed.state), design_before);
 
   // The editor goes on: the same save into the test's own folder works.
