@@ -12,7 +12,9 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "app/command_loop.h"
 #include "editor/console.h"
+#include "files/ansi_interpreter.h"
 #include "files/ascii_import.h"
 #include "files/design_file.h"
 #include "platform/headless_monitor.h"
@@ -101,15 +103,17 @@ inline void RequireEditorSound(const Editor& ed) {
           "the teletype count stays within its table");
 }
 
-// The L command on the headless monitor, with the bytes as the file it loads: it never fails
-// or hangs, and the editor is sound afterwards. The file is typed by a plain name in the
-// scratch folder, which is the current folder while the command runs.
+// The L command on the headless monitor, with the bytes as the file it loads: a design file,
+// or an ANSI screen when the first byte is odd. It never fails or hangs, and the editor is
+// sound afterwards. The file is typed by a plain name in the scratch folder, which is the
+// current folder while the command runs.
 inline void FuzzLoadCommand(std::string_view bytes) {
+  const bool ansi = !bytes.empty() && (static_cast<unsigned char>(bytes[0]) & 1) != 0;
   const auto& folder = ScratchFolder();
-  WriteFile(folder / "F.VSD", bytes);
+  WriteFile(folder / (ansi ? "F.ANS" : "F.VSD"), bytes);
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(folder);
-  HeadlessMonitor monitor("F{Enter}");
+  HeadlessMonitor monitor(ansi ? "F.ANS{Enter}" : "F{Enter}");
   ScreenMemory screen;
   Console console{screen, monitor};
   Editor ed{Design{}, EditorState{}, console};
@@ -158,6 +162,73 @@ inline void FuzzAsciiImport(std::string_view bytes) {
   reader.Feed(bytes.substr(0, cut));
   if (!reader.Complete()) reader.Feed(bytes.substr(cut));
   Require(reader.Result() == whole, "a file read in pieces gives what it gives whole");
+}
+
+inline bool SameCells(const ScreenMemory& a, const ScreenMemory& b) {
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int col = 1; col <= kScreenColumns; ++col)
+      if (!(a.At(col, row) == b.At(col, row))) return false;
+  return true;
+}
+
+// The ANSI interpreter: whatever the bytes, the cursor stays on the screen, the same bytes
+// give the same screen, and nothing after a character 26 is shown.
+inline void FuzzAnsiInterpreter(std::string_view bytes) {
+  const auto show = [](std::string_view text, int& col, int& row) {
+    HeadlessMonitor monitor;
+    ScreenMemory screen;
+    Console console{screen, monitor};
+    InterpretAnsi(console, text);
+    col = console.WhereX();
+    row = console.WhereY();
+    return screen;
+  };
+  int col = 0, row = 0;
+  const ScreenMemory whole = show(bytes, col, row);
+  Require(col >= 1 && col <= 80 && row >= 1 && row <= 25, "the cursor stays on the screen");
+  const std::size_t end = bytes.find('\x1a');
+  if (end != std::string_view::npos) {
+    int end_col = 0, end_row = 0;
+    const ScreenMemory cut = show(bytes.substr(0, end), end_col, end_row);
+    Require(SameCells(cut, whole) && end_col == col && end_row == row, "nothing after 26 is shown");
+  } else {
+    int again_col = 0, again_row = 0;
+    Require(SameCells(show(bytes, again_col, again_row), whole), "the same bytes give the same screen");
+  }
+}
+
+// The whole editor driven by random keys: each byte is a key, a 0 makes the next byte the scan
+// code of a key without a character. The > key (a shell command) is left out, and so are the
+// slash, the backslash and the colon, so a typed file name can only name a file in the scratch
+// folder: random command lines and saves over the machine's own files are no test. Whatever
+// the keys, nothing fails or hangs and the editor stays sound.
+inline void FuzzKeyScript(std::string_view bytes) {
+  std::string script;
+  for (std::size_t i = 0; i < bytes.size() && i < 4000; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0 && i + 1 < bytes.size()) {
+      script += "{Scan-" + std::to_string(static_cast<unsigned char>(bytes[++i])) + "}";
+    } else if (b != '>' && b != '/' && b != '\\' && b != ':') {
+      script += "{#" + std::to_string(b) + "}";
+    }
+  }
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(ScratchFolder());
+  HeadlessMonitor monitor(script);
+  ScreenMemory screen;
+  Console console{screen, monitor};
+  Editor ed{Design{}, EditorState{}, console};
+  try {
+    StartEditor(ed, {});
+    RunCommandLoop(ed);
+  } catch (const KeyScriptExhausted&) {
+  }
+  std::filesystem::current_path(before);
+  RequireEditorSound(ed);
+  const UsedArea& used = ed.design.Used;
+  Require(used.Empty() || (used.FirstCol >= 1 && used.LastCol <= 80 && used.FirstRow >= 1 &&
+                           used.LastRow <= 25),
+          "the used area stays on the grid");
 }
 
 }  // namespace velm::fuzz

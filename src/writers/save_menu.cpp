@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "files/design_file.h"
+#include "writers/ansi_writer.h"
+#include "writers/ascii_writer.h"
+#include "writers/asm_writer.h"
 #include "writers/basic_writer.h"
+#include "writers/c_writer.h"
 #include "writers/dbase_writer.h"
 #include "writers/pascal_writer.h"
 #include "writers/prolog_writer.h"
@@ -42,14 +46,18 @@ bool SaveDesignEntry(Editor& ed) {
   return true;
 }
 
-// One line per output; a key without a line does nothing. The writers still to come plug in
-// here with their messages: C "Write C program.", M "Write Assembler program.",
-// E "Write ANSI file."; A with no message (and so no row trim).
+bool WriteAsciiEntry(Editor& ed) { return WriteAsciiFile(ed, ed.state.ProgramName); }
+
+// One line per output; a key without a line does nothing.
 constexpr SaveMenuEntry kSaveMenuEntries[] = {
     {'P', "Write standard Pascal program.", WritePascalProgram},
     {'B', "Write BASIC program.", WriteBasicProgram},
+    {'C', "Write C program.", WriteCProgram},
+    {'M', "Write Assembler program.", WriteAsmProgram},
     {'D', "Write dBASE III Plus program.", WriteDbaseProgram},
     {'L', "Write Prolog program.", WritePrologProgram},
+    {'E', "Write ANSI file.", WriteAnsiFile},
+    {'A', {}, WriteAsciiEntry},
     {'F', {}, SaveDesignEntry},
 };
 

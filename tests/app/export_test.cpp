@@ -268,10 +268,10 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
   const BinaryRun version = RunVelm(folder.path(), {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
-  // "velmscreen" and a version of three numbers.
+  // "velmscreen" and the version the title screen shows, such as 3.0.
   const std::string number = version.out.substr(std::min(version.out.size(), std::string_view("velmscreen ").size()));
   EXPECT_TRUE(version.out.starts_with("velmscreen ")) << version.out;
-  EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << version.out;
+  EXPECT_GE(std::count(number.begin(), number.end(), '.'), 1) << version.out;
   EXPECT_EQ(number.find_first_not_of("0123456789.\n"), std::string::npos) << version.out;
   EXPECT_TRUE(version.out.ends_with("\n"));
   EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{});
@@ -287,7 +287,7 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
 // terminal it says so, which shows it was the editor that started and not the export.
 TEST(ExportTest, WithoutOptionsTheEditorStarts) {
   TempFolder folder("velm-export");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/M"}, {"/m"}, {"DEMO.VSD"}, {"-"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/M"}, {"/m"}, {"DEMO.VSD"}, {"-"}, {"--no-sound"}, {"--no-sound", "/M"}}) {
     const BinaryRun run = RunVelm(folder.path(), args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "velmscreen: standard input is not a terminal\n");

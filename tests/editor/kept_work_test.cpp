@@ -105,6 +105,18 @@ TEST_F(KeptWork, LoadingInDrawModePaintsNothing) {
   }
 }
 
+TEST_F(KeptWork, ALoadedAreaStaysAsTheFileSaysUntilTheUserStoresACell) {
+  Design design;
+  ResetDesign(design);
+  design.Used = {10, 11, 5, 5};
+  design.CharGrid.Set(10, 5, 'o');
+  Write("PIC.VSD", DesignFileBytes(design, EditorState{}));
+  s.Loop("Lpic{Enter}");
+  EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 5, 5}));  // the cursor at 40, 12 adds nothing
+  s.Loop("THI{Enter}");
+  EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 41, 5, 12}));
+}
+
 TEST_F(KeptWork, EnterEndsAnEraseWithTheDrawCharacterAsADrawModeMoveWould) {
   s.ed.state.CurFore = 10;
   s.ed.state.DrawChar = 'x';

@@ -236,14 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
 struct Reader {
   const char* name;
   const char* key;
-  const char* extension;
+  const char* typed;      // the name typed at the prompt
+  const char* extension;  // of the file it finds
 };
 
 void PrintTo(const Reader& r, std::ostream* os) { *os << r.name; }
 
 const Reader kReaders[] = {
-    {"Load", "L", ".VSD"},
-    {"AsciiImport", "A", ".ASC"},
+    {"Load", "L", "bad", ".VSD"},
+    {"AsciiImport", "A", "bad", ".ASC"},
+    {"AnsiImport", "L", "bad.ans", ".ANS"},
 };
 
 enum class BadFile { Folder, Fifo, Unreadable, EndlessDevice };
@@ -293,7 +295,7 @@ TEST_P(FailingRead, AFileThatCannotBeReadIsRefusedAndChangesNothing) {
   const UsedArea used_before = s.ed.design.Used;
   s.monitor.shown.clear();
   // No answer follows: were the file taken, the script would run out at the next question.
-  s.Loop(std::string(reader.key) + "bad{Enter}");
+  s.Loop(std::string(reader.key) + reader.typed + "{Enter}");
   bool refused = false;
   for (const std::string& row : s.monitor.shown)
     for (const char* text : {"File not found", "not found.", "Cannot "})

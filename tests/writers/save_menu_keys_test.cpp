@@ -2,13 +2,11 @@
 // test runs in a fresh temporary folder, which is the current folder while it runs.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
-#include "support/temp_folder.h"
+#include "support/save_session.h"
 #include "writers/pascal_writer.h"
 #include "writers/save_menu.h"
 #include "writers/writer_test_support.h"
@@ -18,48 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::HeadlessSession;
+using test::InTempFolder;
+using test::RecordingSession;
 using test::PutText;
 using test::ReadFixture;
-
-using test::InTempFolder;
-
-// Records row 1 each time the screen is shown, so that messages that stay up only while the
-// program waits (a question, a held error message) can be checked afterwards.
-class RecordingMonitor : public HeadlessMonitor {
- public:
-  void Present(const ScreenMemory& screen, const CursorView& cursor) override {
-    HeadlessMonitor::Present(screen, cursor);
-    std::string row;
-    for (int col = 1; col <= kScreenColumns; ++col) row.push_back(static_cast<char>(screen.At(col, 1).ch));
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    if (shown.empty() || shown.back() != row) shown.push_back(row);
-  }
-  // True when the texts were shown in this order (others may come between).
-  bool ShownInOrder(const std::vector<std::string>& texts) const {
-    auto at = shown.begin();
-    for (const std::string& text : texts) {
-      at = std::find(at, shown.end(), text);
-      if (at == shown.end()) return false;
-    }
-    return true;
-  }
-  std::vector<std::string> shown;
-};
-
-struct RecordingSession {
-  RecordingMonitor monitor;
-  ScreenMemory screen;
-  Console console{screen, monitor};
-  Editor ed{Design{}, EditorState{}, console};
-  void Start() { StartEditor(ed, {}); }
-  void Loop(std::string_view keys) {
-    monitor.AddKeys(keys);
-    try {
-      RunCommandLoop(ed);
-    } catch (const KeyScriptExhausted&) {
-    }
-  }
-};
 
 // The worked example: A in 14 on 0 at column 10 and B in 14 on 1 at column 11 of row 12.
 void PutWorkedExample(Design& d) {

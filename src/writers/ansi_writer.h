@@ -1,0 +1,53 @@
+#pragma once
+// The ANSI file writer: the whole text screen, rows 1 to 24 and columns 1 to 80, as
+// characters and ANSI escape sequences (cursor position, optional clear screen, select
+// graphic rendition) that redraw the design in its colours on a terminal or an ANSI viewer.
+// The file holds no line ends: each row starts with its own cursor-position sequence.
+#include <cstdint>
+#include <string>
+
+#include "editor/console.h"
+#include "writers/row_walk.h"
+
+namespace velm {
+
+// Replace the sequence text (the part after ESC) with the one for the background or text
+// colour, or, for a text colour without a sequence of its own (0, 16, 24 and up), keep it.
+// Background: 0 "[0m", 1..7 "[44m" "[42m" "[46m" "[41m" "[45m" "[43m" "[47m", 8 "[40m",
+// 9..14 the same colours as "[1;44m" ..., 15 "[47m", 16 and up "[0m". Text colour: 1..7
+// "[34m" ... "[37m", 8..15 "[1;30m" ... "[1;37m", 17..23 "[5;34m" ... "[5;37m".
+void AnsiBackgroundSequence(int back, std::string& sequence);
+void AnsiForegroundSequence(int fore, std::string& sequence);
+
+// How one screen byte goes into the file; the plain file holds the code page 437 byte
+// itself. Another mapping (each character as its Unicode glyph, say) gives the same file in
+// another character set.
+using AnsiCharacterText = void (*)(std::string& out, std::uint8_t ch);
+void AppendCp437Byte(std::string& out, std::uint8_t ch);
+
+// Builds the file from the design; the used area plays no part. The running colours it
+// leaves are the last cell's (column 80, row 24). It opens with the sequence
+// of the colour scan's background and then that of its text colour, then ESC[2J when
+// clear_screen, then each row's cursor position and 80 cells, with a background sequence
+// where the background changes and a text-colour sequence where the text colour changes.
+//
+// Those sequences alone would show some cells wrongly: "[0m" for background 0 also resets
+// the text colour, bold and blink stay on after a bright or blinking colour, and text colour
+// 0 and 24 and up have no sequence. Where the state they leave differs from the cell's own
+// colours, one more select-graphic-rendition sequence (from "[0;" when bold or blink must go)
+// sets what differs, just before the character: the text colour and bold only where the
+// character shows them (not for a blank, 0 or 255), blink (a bright background in iCE colour
+// viewers) and the background always.
+//
+// A byte that an ANSI reader acts on instead of showing (7, 8, 9, 10, 13, 26 and 27) is
+// written as a blank, so the rest of the picture stays whole.
+GeneratedFile BuildAnsiFile(const Design& design, bool clear_screen,
+                            AnsiCharacterText character_text = AppendCp437Byte);
+
+// Save menu, key E. Asks "Do you want a Clear Screen at the beginning? (Y/N) ", shows
+// "Creating NAME.ANS" and writes the file; on success ProgramName keeps what follows its last
+// colon and CurFore/CurBack take the last cell's colours; true. A failed write is reported
+// and leaves the editor state as it was; false.
+bool WriteAnsiFile(Editor& ed);
+
+}  // namespace velm

@@ -1,0 +1,54 @@
+#include "writers/ascii_writer.h"
+
+#include <algorithm>
+
+#include "editor/output_file.h"
+#include "writers/row_walk.h"
+#include "writers/save_menu.h"
+
+namespace velm {
+
+namespace {
+
+// Bytes that would end the line early (LF, CR) or the whole file for a reader (Ctrl-Z).
+bool BreaksTextLine(std::uint8_t ch) { return ch == 10 || ch == 13 || ch == 26; }
+
+}  // namespace
+
+std::string Blanks(int n) {
+  return std::string(static_cast<std::size_t>(std::clamp(n, 0, kGridColumns)), ' ');
+}
+
+AsciiFile BuildAsciiFile(const Design& design) {
+  const auto [first_col, last_col, first_row, last_row] = ClampedBounds(design.Used);
+
+  OutputText out;
+  for (int row = 1; row < first_row; ++row) out.Line(" ");
+  AsciiFile file;
+  for (int row = first_row; row <= last_row; ++row) {
+    std::string text;
+    for (int col = first_col; col <= last_col; ++col) {
+      const std::uint8_t ch = design.CharGrid.Get(col, row);
+      text.push_back(static_cast<char>(BreaksTextLine(ch) ? ' ' : ch));
+    }
+    out.Put(Blanks(first_col - 1)).Put(text).EndLine();
+    file.last_row_text = text;
+  }
+  file.bytes = out.Bytes();
+  return file;
+}
+
+bool WriteAsciiFile(Editor& ed, std::string_view name) {
+  EditorState& st = ed.state;
+  const std::string given = CutText(std::string(name));
+  const std::string file_name =
+      given.find('.') != std::string::npos ? given : given + ".ASC";
+  ShowCreatingMessage(ed, file_name);
+  const AsciiFile file = BuildAsciiFile(ed.design);
+  const bool written = WriteOutputFile(ed, file_name, file.bytes);
+  if (written) st.LineBuffer = file.last_row_text;
+  ShowStatusLine(ed);
+  return written;
+}
+
+}  // namespace velm

@@ -1,0 +1,32 @@
+#pragma once
+// The ASCII file writer: the characters of the design's used area as a plain text file, one
+// line per screen row, with leading blank lines and blanks that put every character at its
+// design row and column. Colours, input fields and teletype lines are left out. The ASCII
+// import reads such files back.
+#include <string>
+#include <string_view>
+
+#include "editor/console.h"
+
+namespace velm {
+
+// n blanks: none for n of 0 or less, never more than 80.
+std::string Blanks(int n);
+
+struct AsciiFile {
+  std::string bytes;
+  std::string last_row_text;  // the last row's characters, what LineBuffer keeps
+};
+
+// Builds the file from design.Used as it stands: FirstRow - 1 lines of one blank, then for
+// every row FirstRow..LastRow the line Blanks(FirstCol - 1) and the row's characters
+// FirstCol..LastCol. Bytes 10, 13 and 26 are written as blanks so that the file keeps one
+// line per row and reads back whole.
+AsciiFile BuildAsciiFile(const Design& design);
+
+// Save menu, key A. Shows "Creating NAME.ASC" (name as given, ".ASC" added when it holds no
+// dot) and writes the file; on success LineBuffer holds the last row's text; true. A failed
+// write is reported and changes nothing; false.
+bool WriteAsciiFile(Editor& ed, std::string_view name);
+
+}  // namespace velm

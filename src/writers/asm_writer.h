@@ -1,0 +1,43 @@
+#pragma once
+// The assembler program writer: the design's rows as the source of a small 8086 program for
+// MS-DOS in MASM syntax. The rows are one message in the data segment, each row followed by
+// CR and LF, ended by a dollar sign; MAIN prints it with the DOS print-string function
+// (interrupt 21h, function 09h) and returns to DOS.
+#include <cstdint>
+#include <string>
+
+#include "editor/console.h"
+
+namespace velm {
+
+struct AsmProgram {
+  std::string bytes;  // the whole .ASM file
+  // Where the row and column counters stop: LastRow when any row is written, LastCol when in
+  // addition the columns are not empty. The editor's cursor is left there.
+  bool rows_written = false;
+  bool cols_written = false;
+  std::int16_t last_row = 0;
+  std::int16_t last_col = 0;
+};
+
+// Builds the program for design.Used (rows already trimmed). Leading "DB CR,LF" lines stand
+// for the empty rows counted from row 1; then every row FirstRow..LastRow is one DB line of
+// FirstCol - 1 blanks and the row's bytes FirstCol..LastCol.
+//
+// So that the source assembles and the program prints the whole screen:
+// - an apostrophe is doubled inside the DB string, and 10, 13 and 26 are written as numbers
+//   between the strings ('AB',13,'C'), so each row stays one source line;
+// - a row that reaches column 80 gets no CR,LF, since printing the 80th character already
+//   takes the cursor to the next line;
+// - when the message holds a dollar sign, which would end the print-string function's
+//   output there, the program writes the message with DOS function 40h to standard output
+//   instead, its length taken from MSGLEN EQU $-MSG; the closing DB '$' stays. Without a
+//   dollar sign the code is the plain function 09h one.
+AsmProgram BuildAsmProgram(const Design& design);
+
+// Save menu, key M. Shows "Creating NAME.ASM" and writes the file; on success the editor's
+// cursor stands where the writer's counters stopped (kept inside the editor's cursor range)
+// and the "Creating" message stays; true. A failed write is reported, nothing changes; false.
+bool WriteAsmProgram(Editor& ed);
+
+}  // namespace velm

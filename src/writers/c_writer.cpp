@@ -1,0 +1,54 @@
+#include "writers/c_writer.h"
+
+#include "writers/save_menu.h"
+
+namespace velm {
+
+namespace {
+
+// The text that stands for one screen byte inside the printf format string.
+void PutFormatChar(OutputText& out, std::uint8_t ch) {
+  switch (ch) {
+    case '"': out.Put("\\\""); break;
+    case '\\': out.Put("\\\\"); break;
+    case '%': out.Put("%%"); break;
+    case 10: out.Put("\\n"); break;
+    case 13: out.Put("\\r"); break;
+    case 26: out.Put("\\032"); break;  // three octal digits, so a digit after it stays a digit
+    case 0: out.PutChar(' '); break;   // the screen shows 0 as a blank; C would end the string
+    default: out.PutChar(ch);
+  }
+}
+
+}  // namespace
+
+GeneratedFile BuildCProgram(const Design& design) {
+  OutputText out;
+  out.Line("#include <stdio.h>");
+  out.Line("int main()");
+  out.Line("{");
+  const WriterBounds bounds = ClampedBounds(design.Used);
+  for (int row = bounds.first_row; row <= bounds.last_row; ++row) {
+    out.Put("printf(\"");
+    if (RowIsEmpty(design, row, bounds.first_col, bounds.last_col)) {
+      out.PutChar(' ');
+    } else {
+      for (int col = 1; col <= bounds.last_col; ++col)
+        PutFormatChar(out, design.CharGrid.Get(col, row));
+    }
+    out.Put("\\n\");").EndLine();
+  }
+  out.Line("}");
+  return FinishedFile(out.Bytes(), ScannedStartColours(design));
+}
+
+bool WriteCProgram(Editor& ed) {
+  const std::string file_name = FileNameWithDefault(ed.state, ".C");
+  ShowCreatingMessage(ed, file_name);
+  const bool written = SaveGeneratedFile(ed, file_name, BuildCProgram(ed.design));
+  if (written) ClearMessageLine(ed);
+  ShowStatusLine(ed);
+  return written;
+}
+
+}  // namespace velm
