@@ -3,7 +3,6 @@
 // picture compared pixel for pixel with what the ansilove command draws, and the exit
 // statuses, messages and outputs of the command line.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
 #include "support/pascal_program.h"
+#include "support/png_pixels.h"
 #include "support/tmux_pane.h"
 #include "writers/ansi_utf8.h"
 #include "writers/picture.h"
@@ -297,29 +297,8 @@ TEST(ExportTest, WithoutOptionsTheEditorStarts) {
 // ---------------------------------------------------------------------------------------
 // The picture.
 
-struct Pixels {
-  bool ok = false;
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  std::array<int, 3> At(int x, int y) const {
-    const std::size_t i = 3 * (static_cast<std::size_t>(y) * width + x);
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-Pixels DecodePng(const std::string& bytes) {
-  Pixels pixels;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return pixels;
-  image.format = PNG_FORMAT_RGB;
-  pixels.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.rgb.data(), 0, nullptr)) return pixels;
-  pixels.ok = true;
-  pixels.width = static_cast<int>(image.width);
-  pixels.height = static_cast<int>(image.height);
-  return pixels;
-}
+using test::DecodePng;
+using test::Pixels;
 
 // The cells of rows 1..24 as a binary screen file, built here from the design's grids.
 std::string BinaryScreen(const Design& design) {
