@@ -71,6 +71,8 @@ class RowWriter {
   virtual void BeginRow(const WrittenRow& row) = 0;
   virtual void PutCell(const WrittenRow& row, const RowCell& cell) = 0;
   virtual void EndRow(const WrittenRow& row) = 0;
+  // After each row of the bounds, written or not.
+  virtual void AfterEveryRow(int /*row*/) {}
 
  protected:
   ~RowWriter() = default;
@@ -80,7 +82,8 @@ class RowWriter {
 // columns, and the bounds hold more than one column (FirstCol below LastCol).
 bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
 
-// Walks rows first_row..last_row; each written row goes to the writer, cell by cell.
+// Walks rows first_row..last_row; each written row goes to the writer, cell by cell, and
+// every row ends with AfterEveryRow.
 // cursor_col is CursorCol as it stood when the Save menu opened.
 void WalkWrittenRows(const Design& design, const WriterBounds& bounds, int cursor_col,
                      RowWriter& writer);
