@@ -34,7 +34,7 @@ bool StartsForegroundChange(const RowCell& cell, const RunningColours& running,
 
 bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row) {
   return row >= bounds.first_row && row <= bounds.last_row &&
-         bounds.first_col < bounds.last_col &&
+         bounds.first_col <= bounds.last_col &&
          !RowIsEmpty(design, row, bounds.first_col, bounds.last_col);
 }
 

@@ -78,8 +78,8 @@ class RowWriter {
   ~RowWriter() = default;
 };
 
-// Whether row `row` is written: inside the bounds, not empty by RowIsEmpty over the bounds'
-// columns, and the bounds hold more than one column (FirstCol below LastCol).
+// Whether row `row` is written: inside the bounds and not empty by RowIsEmpty over the
+// bounds' columns. A design one column wide is written too (a single letter typed and saved).
 bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
 
 // Walks rows first_row..last_row; each written row goes to the writer, cell by cell, and
