@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 
 static_assert(NCURSES_WIDECHAR, "the terminal monitor needs the wide-character ncurses");
 
@@ -30,6 +31,11 @@ namespace velm {
 namespace {
 
 constexpr int kEscDelayMs = 25;  // long enough for a key's escape sequence, short for Esc
+// Mouse reporting: the first button's presses, releases and moves while held (1002), in the
+// SGR form (1006), which has no limit on the column and ends each report clearly.
+constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
+constexpr std::size_t kLongestMouseReport = 32;
 constexpr std::uint8_t kEscape = 27, kBackspace = 8, kEnter = 13, kDelete = 127;
 constexpr int kCellCount = kScreenColumns * kScreenRows;
 
@@ -287,6 +293,7 @@ struct TerminalMonitor::State {
 
   std::deque<KeyEvent> keys;  // decoded and not yet taken
   bool suspended = false;
+  bool mouse = false;  // the terminal was asked to report the mouse
 
   void DrawCell(int index) const;
   void PlaceCursor() const;
@@ -298,6 +305,8 @@ struct TerminalMonitor::State {
   std::optional<RawInput> Read(int timeout_ms) const;
   bool Pump(int timeout_ms);
   void Take(const RawInput& input);
+  void TakeMouseReport(wint_t kind);
+  void SendMouseMode(bool on) const;
   void Restore();
   [[noreturn]] void TerminalGone();
 };
@@ -449,14 +458,56 @@ void TerminalMonitor::State::Take(const RawInput& input) {
         return;
       }
     }
+    std::optional<RawInput> third;
+    if (next && next->IsChar('[')) {
+      // ESC [ < or ESC [ M: a mouse report, read whole so none of it becomes keys.
+      third = Read(kEscDelayMs);
+      if (third && (third->IsChar('<') || third->IsChar('M'))) {
+        TakeMouseReport(third->value);
+        return;
+      }
+    }
     keys.push_back(KeyEvent{kEscape});
     if (next) Take(*next);
+    if (third) Take(*third);
     return;
   }
   if (const auto key = FromCharacter(input.value)) keys.push_back(*key);
 }
 
+// The rest of a mouse report after ESC [ and `kind` (< or M), decoded by the key decoder. A
+// report cut short (nothing more within the Esc delay) is dropped whole, and so is every
+// report when the mouse was not asked for.
+void TerminalMonitor::State::TakeMouseReport(wint_t kind) {
+  std::string bytes = "\x1b[";
+  bytes.push_back(static_cast<char>(kind));
+  const auto complete = [&] {
+    if (kind == 'M') return bytes.size() >= 6;  // three bytes after ESC [ M
+    const char last = bytes.back();
+    return bytes.size() > 3 && !((last >= '0' && last <= '9') || last == ';');
+  };
+  while (!complete() && bytes.size() < kLongestMouseReport) {
+    const auto more = Read(kEscDelayMs);
+    if (!more || more->status != OK) return;
+    // The older report gives its values as bytes from 32 up; past 127 they are not characters,
+    // and such a report (beyond column 95) is of no use to an 80-column screen anyway.
+    if (more->value > 0x7F) return;
+    bytes.push_back(static_cast<char>(more->value));
+  }
+  std::vector<KeyEvent> events;
+  KeyDecoder().Decode(bytes, true, events);
+  for (const KeyEvent& event : events)
+    if (mouse || !event.mouse) keys.push_back(event);  // a report nobody asked for: dropped
+}
+
+void TerminalMonitor::State::SendMouseMode(bool on) const {
+  if (!mouse) return;
+  const std::string_view sequence = on ? kMouseOn : kMouseOff;
+  WriteAll(STDOUT_FILENO, sequence.data(), sequence.size());
+}
+
 void TerminalMonitor::State::Restore() {
+  SendMouseMode(false);
   g_emergency.armed = 0;
   ResetCursorShape();
   curs_set(shell_cursor);
@@ -510,6 +561,7 @@ void PrepareEmergency(const TerminalMonitor::State& state) {
   for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"})
     text += WithoutPadding(Capability(name));
   text.insert(0, state.shape_reset);
+  if (state.mouse) text.insert(0, kMouseOff);
   const std::size_t length = std::min(text.size(), g_emergency.text.size());
   std::memcpy(g_emergency.text.data(), text.data(), length);
   g_emergency.length = length;
@@ -548,6 +600,9 @@ std::unique_ptr<TerminalMonitor> TerminalMonitor::Open(std::string* error) {
   intrflush(stdscr, FALSE);
   typeahead(-1);  // always finish an update, even with keys waiting
   DefineMissingKeypadKeys();
+  // Curses must not take mouse reports for its own mouse key: they are read whole here, and
+  // never become keys, whether or not the mouse was asked for.
+  if (const std::string kmous = Capability("kmous"); !kmous.empty()) define_key(kmous.c_str(), 0);
   set_escdelay(kEscDelayMs);
   s.colours = SetUpColours();
   s.shell_cursor = curs_set(1);
@@ -638,10 +693,19 @@ bool TerminalMonitor::HasColour() const {
   return state_->colours.depth != ColourScheme::Depth::None;
 }
 
+void TerminalMonitor::EnableMouse() {
+  State& s = *state_;
+  if (s.mouse) return;
+  s.mouse = true;
+  PrepareEmergency(s);
+  if (!s.suspended) s.SendMouseMode(true);
+}
+
 void TerminalMonitor::Suspend() {
   State& s = *state_;
   if (s.suspended) return;
   NoSound();
+  s.SendMouseMode(false);  // the terminal's own mouse (selecting text) for the command
   s.ResetCursorShape();
   curs_set(s.shell_cursor);
   def_prog_mode();
@@ -658,6 +722,7 @@ void TerminalMonitor::Resume() {
   reset_prog_mode();
   g_emergency.suspended = 0;
   g_emergency.armed = 1;
+  s.SendMouseMode(true);
   s.Redraw();
 }
 
