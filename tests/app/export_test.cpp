@@ -4,6 +4,7 @@
 // statuses, messages and outputs of the command line.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -168,23 +169,39 @@ Written Exported(const std::string& design, const FormatRow& row) {
   return {"<nothing written>", {}};
 }
 
-TEST(ExportTest, EveryFormatIsByteForByteWhatTheSaveMenuWrites) {
-  for (const FormatRow& row : FormatRows()) {
-    for (const std::string& design : kDesigns) {
-      if (!row.only_design.empty() && design != row.only_design) continue;
-      std::string options;
-      for (const std::string& option : row.options) options += " " + option;
-      SCOPED_TRACE(row.format + options + " " + design);
-      const Written editor = SavedByEditor(design, row);
-      const Written exported = Exported(design, row);
-      EXPECT_EQ(exported.name, editor.name);
-      EXPECT_FALSE(editor.bytes.empty());
-      EXPECT_TRUE(exported.bytes == editor.bytes)
-          << "the export differs from the Save menu's file (" << exported.bytes.size() << " bytes against "
-          << editor.bytes.size() << ")";
-    }
+// One test per row of the table, so that the rows run side by side.
+class ExportEquivalence : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ExportEquivalence, IsByteForByteWhatTheSaveMenuWrites) {
+  const FormatRow& row = FormatRows()[GetParam()];
+  for (const std::string& design : kDesigns) {
+    if (!row.only_design.empty() && design != row.only_design) continue;
+    SCOPED_TRACE(design);
+    const Written editor = SavedByEditor(design, row);
+    const Written exported = Exported(design, row);
+    EXPECT_EQ(exported.name, editor.name);
+    EXPECT_FALSE(editor.bytes.empty());
+    EXPECT_TRUE(exported.bytes == editor.bytes)
+        << "the export differs from the Save menu's file (" << exported.bytes.size() << " bytes against "
+        << editor.bytes.size() << ")";
   }
 }
+
+// The row's format and options as a test name: pascal_no_color_no_fast_screens.
+std::string RowName(const ::testing::TestParamInfo<std::size_t>& info) {
+  const FormatRow& row = FormatRows()[info.param];
+  std::string name = row.format;
+  for (const std::string& option : row.options) name += "_" + option;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  std::string squeezed;
+  for (const char c : name)
+    if (c != '_' || (!squeezed.empty() && squeezed.back() != '_')) squeezed.push_back(c);
+  return squeezed;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportEquivalence, ::testing::Range<std::size_t>(0, FormatRows().size()),
+                         RowName);
 
 TEST(ExportTest, CursorOptionMovesTheTextSpanTest) {
   const FormatRow plain{"pascal", {}, "", "PYY", false, ""};
