@@ -32,9 +32,10 @@ constexpr std::array<std::string_view, 11> kHead = {
     "110 DATA 8,13,27,72,80,72,80",
 };
 
-// The string-input subroutine. Two lines differ from the first version of this program:
-// 50200 lets a backspace in an empty field go by (LEFT$ with -1 stopped the program), and
-// 50245 ends with a semicolon so that a field on row 24 does not scroll the screen.
+// The string-input subroutine. Three lines differ from the first version of this program:
+// 50140 takes a negative field length as 0 (SPACE$ in 50245 stopped the program), 50200 lets
+// a backspace in an empty field go by (LEFT$ with -1 stopped it), and 50245 ends with a
+// semicolon so that a field on row 24 does not scroll the screen.
 constexpr std::array<std::string_view, 28> kStringSubroutine = {
     "50000 '",
     "50080  '****************************************************",
@@ -42,7 +43,7 @@ constexpr std::array<std::string_view, 28> kStringSubroutine = {
     "50100  '****************************************************",
     "50110 '",
     "50120 USER.STRING$ = \"\":TEMP$=\"\" ' NULL STRING",
-    "50140 I = 0",
+    "50140 I = 0:IF STRING.LENGTH% < 0 THEN STRING.LENGTH% = 0",
     "50150 WHILE I <= STRING.LENGTH%+1 AND TEMP$ <> CHR$(13)",
     "50155    UPKEY%=0",
     "50160    GOSUB 55000:IF INSTR(CTRL.CHAR$,TEMP$) = 0 THEN I=I+1",

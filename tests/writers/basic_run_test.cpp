@@ -178,15 +178,17 @@ TEST_F(BasicRunTest, TheUpArrowGoesBackOneField) {
   EXPECT_EQ(run.variables.at("LAST$"), "lee");
 }
 
-TEST_F(BasicRunTest, FieldsOnRow24DoNotScrollTheScreen) {
+TEST_F(BasicRunTest, FieldsOnRow24DoNotScrollTheScreenAndANegativeLengthTakesNothing) {
   const Design d = FieldDesign({
       BuildInputField(FieldType::Integer, 1, 24, "N", 0),
       BuildInputField(FieldType::String, 20, 24, "S", 5),
+      BuildInputField(FieldType::String, 20, 20, "T", -3),  // no room: takes nothing
   });
-  const BasicRun run = RunProgram(d, 40, "5\r" "hi\r", {"N%", "S$"});
+  const BasicRun run = RunProgram(d, 40, "5\r" "hi\r" "x\r", {"N%", "S$", "T$"});
   ExpectRanCleanly(run);
   EXPECT_EQ(run.variables.at("N%"), "5");
   EXPECT_EQ(run.variables.at("S$"), "hi");
+  EXPECT_EQ(run.variables.at("T$"), "");
   EXPECT_EQ(run.Char(1, 1), 'T');
 }
 
