@@ -20,6 +20,7 @@ int StartEditor(const velm::CommandLine& line) {
     return 1;
   }
   if (line.sound) monitor->SetTones(velm::ToneOutput::Open());
+  if (line.mouse) monitor->EnableMouse();
   velm::ScreenMemory screen;
   velm::Console console(screen, *monitor);
   velm::Editor editor{velm::Design{}, velm::EditorState{}, console};

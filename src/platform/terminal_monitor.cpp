@@ -40,6 +40,10 @@ namespace velm {
 namespace {
 
 constexpr int kEscDelayMs = 25;  // long enough for a key's escape sequence, short for Esc
+// Mouse reporting: the first button's presses, releases and moves while held (1002), in the
+// SGR form (1006), which has no limit on the column and ends each report clearly.
+constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
 constexpr int kCellCount = kScreenColumns * kScreenRows;
 
 constexpr std::array kFatalSignals = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV,
@@ -381,6 +385,7 @@ struct TerminalMonitor::State {
   TERMINAL* description = nullptr;
   Terminal term;
   KeyDecoder decoder;
+  bool mouse = false;  // the terminal was asked to report the mouse
   int width = kScreenColumns, height = kScreenRows;  // the terminal's size
   int wake_read = -1, wake_write = -1;
 
@@ -416,6 +421,7 @@ struct TerminalMonitor::State {
   void SendCursorShape(bool block);
   void ResetCursorShape();
   bool Pump(int timeout_ms);
+  void Queue(const std::vector<KeyEvent>& decoded);
   void HandleSignals();
   void Restore();
   [[noreturn]] void TerminalGone();
@@ -629,6 +635,7 @@ void TerminalMonitor::State::EnterTerminal() {
   out += term.smcup;
   out += term.smkx;
   out += term.cnorm;
+  if (mouse) out += kMouseOn;
   Flush();
 }
 
@@ -696,7 +703,7 @@ bool TerminalMonitor::State::Pump(int timeout_ms) {
         pending.append(buffer.data(), static_cast<std::size_t>(n));
         std::vector<KeyEvent> decoded;
         pending.erase(0, decoder.Decode(pending, false, decoded));
-        keys.insert(keys.end(), decoded.begin(), decoded.end());
+        Queue(decoded);
         if (!pending.empty() && decoded.size() > 0) pending_since = Clock::now();
       }
     }
@@ -705,7 +712,7 @@ bool TerminalMonitor::State::Pump(int timeout_ms) {
       std::vector<KeyEvent> decoded;
       decoder.Decode(pending, true, decoded);
       pending.clear();
-      keys.insert(keys.end(), decoded.begin(), decoded.end());
+      Queue(decoded);
     }
     if (keys.size() > before) return true;
     // An unfinished sequence is completed by a later wait, so a poll never spins on it.
@@ -713,8 +720,15 @@ bool TerminalMonitor::State::Pump(int timeout_ms) {
   }
 }
 
+// Decoded keys join the queue; mouse reports only when the terminal was asked for them.
+void TerminalMonitor::State::Queue(const std::vector<KeyEvent>& decoded) {
+  for (const KeyEvent& key : decoded)
+    if (mouse || !key.mouse) keys.push_back(key);
+}
+
 void TerminalMonitor::State::Restore() {
   g_emergency.armed = 0;
+  if (mouse) out += kMouseOff;
   ResetCursorShape();
   out += term.sgr0;
   out += term.cnorm;
@@ -768,7 +782,8 @@ void ChooseCursorShapes(TerminalMonitor::State& state) {
 
 void PrepareEmergency(const TerminalMonitor::State& state) {
   const Terminal& t = state.term;
-  const std::string text = state.shape_reset + t.sgr0 + t.cnorm + t.rmkx + t.rmcup;
+  const std::string text = std::string(state.mouse ? kMouseOff : "") + state.shape_reset + t.sgr0 +
+                           t.cnorm + t.rmkx + t.rmcup;
   const std::size_t length = std::min(text.size(), g_emergency.text.size());
   std::memcpy(g_emergency.text.data(), text.data(), length);
   g_emergency.length = length;
@@ -915,6 +930,16 @@ void TerminalMonitor::Bell() {
 }
 
 bool TerminalMonitor::HasColour() const { return state_->term.depth != Depth::None; }
+
+void TerminalMonitor::EnableMouse() {
+  State& s = *state_;
+  if (s.mouse) return;
+  s.mouse = true;
+  PrepareEmergency(s);
+  if (s.suspended) return;
+  s.out += kMouseOn;
+  s.Flush();
+}
 
 void TerminalMonitor::Suspend() {
   State& s = *state_;
