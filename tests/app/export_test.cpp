@@ -96,15 +96,18 @@ struct FormatRow {
   std::string only_design;           // when set, the one design of the row
 };
 
-// One row per format and per option that changes a writer's answer. A writer that lands adds
-// its row here.
+// One row per format and per option that changes a writer's answer.
 const std::vector<FormatRow>& FormatRows() {
   static const std::vector<FormatRow> rows = {
       {"pascal", {}, "", "PYY", false, ""},
       {"pascal", {"--no-color", "--no-fast-screens"}, "", "PNN", false, ""},
       {"pascal", {"--no-fast-screens"}, "", "PYN", false, ""},
+      {"basic", {}, "", "B", false, ""},
       {"c", {}, "", "C", false, ""},
       {"asm", {}, "", "M", false, ""},
+      {"dbase", {}, "", "DY", false, ""},
+      {"dbase", {"--no-color"}, "", "DN", false, ""},
+      {"prolog", {}, "", "L", false, ""},
       {"ansi", {}, "", "EY", false, ""},
       {"ansi", {"--no-clear-screen"}, "", "EN", false, ""},
       {"ascii", {}, "", "A", false, ""},
@@ -202,6 +205,16 @@ std::string RowName(const ::testing::TestParamInfo<std::size_t>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportEquivalence, ::testing::Range<std::size_t>(0, FormatRows().size()),
                          RowName);
+
+// Every format but the picture (which has no Save menu entry) has a row above.
+TEST(ExportTest, EveryFormatHasARowInTheEquivalenceTable) {
+  for (const ExportFormat& format : ExportFormats()) {
+    if (format.finish == ExportFormat::Finish::Picture) continue;
+    const bool listed = std::any_of(FormatRows().begin(), FormatRows().end(),
+                                    [&](const FormatRow& row) { return row.format == format.name; });
+    EXPECT_TRUE(listed) << format.name;
+  }
+}
 
 TEST(ExportTest, CursorOptionMovesTheTextSpanTest) {
   const FormatRow plain{"pascal", {}, "", "PYY", false, ""};
