@@ -863,12 +863,14 @@ std::unique_ptr<TerminalMonitor> TerminalMonitor::Open(std::string* error) {
 
 TerminalMonitor::~TerminalMonitor() {
   State& s = *state_;
-  if (g_emergency.armed) s.Restore();
-  std::set_terminate(g_old_terminate);
-  RemoveSignalHandlers();
-  g_emergency.suspended = 0;
-  g_emergency.wake_fd = -1;
-  g_open = nullptr;
+  if (g_open == &s) {  // fully opened, not given up half way
+    if (g_emergency.armed) s.Restore();
+    std::set_terminate(g_old_terminate);
+    RemoveSignalHandlers();
+    g_emergency.suspended = 0;
+    g_emergency.wake_fd = -1;
+    g_open = nullptr;
+  }
   if (s.wake_read >= 0) close(s.wake_read);
   if (s.wake_write >= 0) close(s.wake_write);
   if (s.description != nullptr) del_curterm(s.description);
