@@ -289,6 +289,18 @@ TEST(ExportTest, ErrorsGoToStandardErrorWithAnExitStatusAndKeepTheEarlierFile) {
   }
 }
 
+// The writer's own refusal reaches stderr: here the name the design's file name gives, which
+// would replace a design file.
+TEST(ExportTest, AWritersRefusalIsTheError) {
+  TempFolder folder("velm-export");
+  fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/MINE.VSD.VSD");
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "c", "MINE.VSD.VSD"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "velmscreen: Not written: MINE.VSD is a design file (F saves designs)\n");
+  EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"MINE.VSD.VSD"});
+}
+
 TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
   TempFolder folder("velm-export");
   const BinaryRun help = RunVelm(folder.path(), {"--help"});
