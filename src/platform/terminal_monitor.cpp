@@ -665,6 +665,8 @@ void TerminalMonitor::State::HandleSignals() {
     g_emergency.continued = 0;
     g_emergency.resized = 0;
     pending.clear();  // half a key from before the stop is no key
+    // After a stop no handler saw (SIGSTOP) the shell has put its own modes back.
+    if (g_emergency.have_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_emergency.program_modes);
     EnterTerminal();
     Redraw();
   }
