@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "app/command_loop.h"
 #include "editor/console.h"
 #include "files/ansi_interpreter.h"
 #include "files/ascii_import.h"
@@ -194,6 +195,40 @@ inline void FuzzAnsiInterpreter(std::string_view bytes) {
     int again_col = 0, again_row = 0;
     Require(SameCells(show(bytes, again_col, again_row), whole), "the same bytes give the same screen");
   }
+}
+
+// The whole editor driven by random keys: each byte is a key, a 0 makes the next byte the scan
+// code of a key without a character. The > key (a shell command) is left out, and so are the
+// slash, the backslash and the colon, so a typed file name can only name a file in the scratch
+// folder: random command lines and saves over the machine's own files are no test. Whatever
+// the keys, nothing fails or hangs and the editor stays sound.
+inline void FuzzKeyScript(std::string_view bytes) {
+  std::string script;
+  for (std::size_t i = 0; i < bytes.size() && i < 4000; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0 && i + 1 < bytes.size()) {
+      script += "{Scan-" + std::to_string(static_cast<unsigned char>(bytes[++i])) + "}";
+    } else if (b != '>' && b != '/' && b != '\\' && b != ':') {
+      script += "{#" + std::to_string(b) + "}";
+    }
+  }
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(ScratchFolder());
+  HeadlessMonitor monitor(script);
+  ScreenMemory screen;
+  Console console{screen, monitor};
+  Editor ed{Design{}, EditorState{}, console};
+  try {
+    StartEditor(ed, {});
+    RunCommandLoop(ed);
+  } catch (const KeyScriptExhausted&) {
+  }
+  std::filesystem::current_path(before);
+  RequireEditorSound(ed);
+  const UsedArea& used = ed.design.Used;
+  Require(used.Empty() || (used.FirstCol >= 1 && used.LastCol <= 80 && used.FirstRow >= 1 &&
+                           used.LastRow <= 25),
+          "the used area stays on the grid");
 }
 
 }  // namespace velm::fuzz

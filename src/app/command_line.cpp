@@ -62,7 +62,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   CommandLine line;
   ExportRequest& request = line.request;
-  bool exporting = false, help = false, version = false;
+  bool exporting = false, help = false, version = false, export_options = false;
   std::vector<std::string> designs;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -93,25 +93,33 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return Refuse("unknown format '" + *format + "' (formats: " + FormatList() + ")");
       request.format = *format;
       exporting = true;
+    } else if (arg == "--no-sound") {
+      if (!takes_no_value()) return Refuse(arg + " takes no value");
+      line.sound = false;
     } else if (arg == "-o" || arg == "--output") {
       const auto file = value();
       if (!file || file->empty()) return Refuse(arg + " needs a file name, or - for standard output");
       request.output = *file;
+      export_options = true;
     } else if (arg == "--no-color" || arg == "--no-colour") {
       if (!takes_no_value()) return Refuse(arg + " takes no value");
       request.colour = false;
+      export_options = true;
     } else if (arg == "--no-fast-screens") {
       if (!takes_no_value()) return Refuse(arg + " takes no value");
       request.fast_screens = false;
+      export_options = true;
     } else if (arg == "--no-clear-screen") {
       if (!takes_no_value()) return Refuse(arg + " takes no value");
       request.clear_screen = false;
+      export_options = true;
     } else if (arg == "--cursor") {
       const auto text = value();
       const auto pair = text ? ParsePair(*text, 1, 79, 1, 24) : std::nullopt;
       if (!pair) return Refuse("--cursor needs COL,ROW with COL in 1..79 and ROW in 1..24");
       request.cursor_col = pair->first;
       request.cursor_row = pair->second;
+      export_options = true;
     } else if (arg == "--rows") {
       const auto text = value();
       const auto pair = text ? ParsePair(*text, 1, 25, 1, 25) : std::nullopt;
@@ -119,6 +127,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return Refuse("--rows needs FIRST,LAST with 1 <= FIRST <= LAST <= 25");
       request.first_row = pair->first;
       request.last_row = pair->second;
+      export_options = true;
     } else if (IsOption(arg)) {
       return Refuse("unknown option '" + args[i] + "'");
     } else {
@@ -133,6 +142,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (version) {
     line.action = CommandLine::Action::ShowVersion;
     return line;
+  }
+  if (!exporting && !export_options) {
+    line.first_argument = designs.empty() ? std::string() : designs.front();
+    return line;  // the editor, with its own options
   }
   if (!exporting) return Refuse("these options need --export FORMAT");
   if (designs.empty()) return Refuse("--export needs a design file");
@@ -159,6 +172,7 @@ std::string HelpText() {
   text +=
       "\n"
       "Options:\n"
+      "  --no-sound          start the editor without tones\n"
       "  --export FORMAT     write the design in FORMAT\n"
       "  -o, --output FILE   the output file; - for standard output (default: the name the\n"
       "                      Save menu gives it, such as DEMO.PAS, beside the design)\n"

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "app/mouse.h"
 #include "commands/block_copy.h"
 #include "commands/colours.h"
 #include "commands/input_fields.h"
@@ -191,7 +192,15 @@ void RunCommandPass(Editor& ed) {
   EditorState& st = ed.state;
   UndoHistory::PassStart start = UndoHistory::StartOfPass(st);
   ClearMessageLine(ed);
-  st.LastKey = ed.console.ReadKey();
+  const Console::CommandInput input = ed.console.ReadCommandInput();
+  if (input.mouse) {
+    st.LastKey = 0;  // no key: nothing for the later stages, and no Esc for the end test
+    HandleMouse(ed, *input.mouse);
+    start.Painting = !st.CursorMode;  // moves, as the arrow keys make them
+    ed.history.Record(ed.design, st, start);
+    return;
+  }
+  st.LastKey = input.key;
   const Command* command = FindCommand(UpcaseLetter(st.LastKey));
   if (command) {
     command->handler(ed);

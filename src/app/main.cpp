@@ -7,20 +7,22 @@
 #include "app/command_loop.h"
 #include "app/export.h"
 #include "platform/terminal_monitor.h"
+#include "platform/tone_output.h"
 
 namespace {
 
-int StartEditor(const std::string& first_argument) {
+int StartEditor(const velm::CommandLine& line) {
   std::string error;
   auto monitor = velm::TerminalMonitor::Open(&error);
   if (!monitor) {
     std::fprintf(stderr, "velmscreen: %s\n", error.c_str());
     return 1;
   }
+  if (line.sound) monitor->SetTones(velm::ToneOutput::Open());
   velm::ScreenMemory screen;
   velm::Console console(screen, *monitor);
   velm::Editor editor{velm::Design{}, velm::EditorState{}, console};
-  return velm::RunEditor(editor, first_argument);
+  return velm::RunEditor(editor, line.first_argument);
 }
 
 // --help and --version: the text on standard output, which must really get there.
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
   const velm::CommandLine line = velm::ParseCommandLine(args);
   switch (line.action) {
     case velm::CommandLine::Action::StartEditor:
-      return StartEditor(line.first_argument);
+      return StartEditor(line);
     case velm::CommandLine::Action::ShowHelp:
       return Show(velm::HelpText());
     case velm::CommandLine::Action::ShowVersion:

@@ -33,7 +33,62 @@ std::string DbaseSnippet(std::string_view store_head, std::string_view var_name,
   return snippet;
 }
 
+// The type BASICA gives a name without a suffix under the program head's DEFINT I and
+// DEFSTR Q-S: integer, string or (any other first letter) single precision.
+FieldType BasicDefaultType(std::string_view name) {
+  const char first = static_cast<char>(name.empty() ? 0 : (name[0] & ~0x20));
+  if (first == 'I') return FieldType::Integer;
+  if (first >= 'Q' && first <= 'S') return FieldType::String;
+  return FieldType::Real;
+}
+
+bool IsBasicSuffix(char c) { return std::string_view("%!#$").find(c) != std::string_view::npos; }
+
+// Whether a name's suffix gives it the field's type (a Real field takes ! and #).
+bool SuffixFits(FieldType type, char suffix) {
+  switch (type) {
+    case FieldType::Integer: return suffix == '%';
+    case FieldType::Real: return suffix == '!' || suffix == '#';
+    case FieldType::String: break;
+  }
+  return suffix == '$';
+}
+
+std::string_view TypeSuffix(FieldType type) {
+  switch (type) {
+    case FieldType::Integer: return "%";
+    case FieldType::Real: return "!";
+    case FieldType::String: break;
+  }
+  return "$";
+}
+
+// The name without a suffix that gives it another type than the field's.
+std::string_view BasicBaseName(FieldType type, std::string_view name) {
+  if (!name.empty() && IsBasicSuffix(name.back()) && !SuffixFits(type, name.back()))
+    name.remove_suffix(1);
+  return name;
+}
+
+// The suffix BASIC needs after the base name for the field's type; empty when it has it.
+std::string_view BasicTypeSuffix(FieldType type, std::string_view base) {
+  if (!base.empty() && IsBasicSuffix(base.back())) return {};
+  if (BasicDefaultType(base) == type) return {};
+  return TypeSuffix(type);
+}
+
+// The BASIC name cut so that `fixed` characters and it fit in 80, its suffix kept.
+std::string BasicNameThatFits(FieldType type, std::string_view name, std::size_t fixed) {
+  const std::string_view base = BasicBaseName(type, name);
+  const std::string_view suffix = BasicTypeSuffix(type, base);
+  return std::string(NameThatFits(base, fixed + suffix.size(), 1)) + std::string(suffix);
+}
+
 }  // namespace
+
+std::string BasicVariableName(FieldType type, std::string_view name) {
+  return BasicNameThatFits(type, name, 0);
+}
 
 std::string_view DefaultVariableName(FieldType type) {
   switch (type) {
@@ -44,10 +99,14 @@ std::string_view DefaultVariableName(FieldType type) {
   return "Stringvar";
 }
 
-InputField BuildInputField(FieldType type, int col, int row, std::string_view var_name,
+InputField BuildInputField(FieldType type, int col, int row, std::string_view typed_name,
                            int length) {
+  // A field needs a variable: with no name typed it takes the type's own.
+  const std::string_view var_name = typed_name.empty() ? DefaultVariableName(type) : typed_name;
   const std::string c = Digits(col), r = Digits(row), len = Digits(length);
-  const std::string at = "@ " + r + "," + c;
+  // dBASE and Turbo Prolog count rows and columns from 0.
+  const std::string at0 = Digits(row - 1) + "," + Digits(col - 1);
+  const std::string at = "@ " + at0;
   InputField field;
   switch (type) {
     case FieldType::Integer:
@@ -55,11 +114,12 @@ InputField BuildInputField(FieldType type, int col, int row, std::string_view va
       const bool integer = type == FieldType::Integer;
       field.PascalSnippet =
           std::string(integer ? "GetIntVal(integervar," : "GetRealVal(realvar,") + c + "," + r + ");";
-      field.BasicSnippet = "LOCATE " + r + "," + c + ":INPUT " + std::string(var_name);
+      const std::string basic_head = "LOCATE " + r + "," + c + ":UPKEY%=0:INPUT; ";
+      field.BasicSnippet = basic_head + BasicNameThatFits(type, var_name, basic_head.size());
       field.DbaseSnippet =
           DbaseSnippet(integer ? " STORE 0 TO " : " STORE 0.00 TO ", var_name, at);
       field.PrologSnippet =
-          "cursor(" + r + "," + c + (integer ? "), readint(_)," : "), readreal(_),");
+          "cursor(" + at0 + (integer ? "), readint(_)," : "), readreal(_),");
       break;
     }
     case FieldType::String: {
@@ -67,10 +127,10 @@ InputField BuildInputField(FieldType type, int col, int row, std::string_view va
       const std::string basic_head = "X= " + r + ":Y=" + c + ":STRING.LENGTH%=" + len + ":GOSUB 50000: ";
       constexpr std::string_view basic_tail = "=USER.STRING$";
       field.BasicSnippet = basic_head +
-                           std::string(NameThatFits(var_name, basic_head.size() + basic_tail.size(), 1)) +
+                           BasicNameThatFits(type, var_name, basic_head.size() + basic_tail.size()) +
                            std::string(basic_tail);
       field.DbaseSnippet = DbaseSnippet("STORE SPACE(" + len + ") TO ", var_name, at);
-      field.PrologSnippet = "cursor(" + r + "," + c + "), Readln(_),";
+      field.PrologSnippet = "cursor(" + at0 + "), readln(_),";
       break;
     }
   }

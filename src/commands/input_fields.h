@@ -2,6 +2,7 @@
 // Input fields: spots where the generated program reads a value. The I command records the
 // field as four ready-made snippets (Pascal, BASIC, dBASE, Prolog) that the writers copy out;
 // only a String field leaves a trace in the grids, its cells marked with character 254.
+#include <string>
 #include <string_view>
 
 #include "editor/design.h"
@@ -15,7 +16,20 @@ enum class FieldType { Integer, Real, String };
 // NamedVariables is off: "integervar", "realvar", "Stringvar".
 std::string_view DefaultVariableName(FieldType type);
 
-// The four snippets of a field at (col, row); `length` counts only for a String field.
+// The name a field's BASIC snippet uses, so that INPUT and USER.STRING$ never meet a variable
+// of another type: a suffix of another type (% integer, ! or # real, $ string) is replaced by
+// the field's, and a name without one gets it where the program head's DEFINT I and
+// DEFSTR Q-S would give the name another type (COUNT as Integer, RATE as Real, CITY as String).
+std::string BasicVariableName(FieldType type, std::string_view name);
+
+// The four snippets of a field at (col, row); `length` counts only for a String field. An
+// empty name stands for the type's own name (DefaultVariableName), so every snippet names a
+// variable.
+// The BASIC snippets take BasicVariableName; its Integer and Real INPUT keeps the cursor on
+// its line ("INPUT;", so a field on row 24 does not scroll the screen) and clears UPKEY% (so
+// going back with the up arrow from the next field stops at this one). The dBASE and Prolog
+// snippets give the position from 0 (row - 1, col - 1), as @ and cursor count; the Prolog
+// String snippet reads with readln.
 // Each snippet is at most 80 characters. The dBASE snippet is two commands joined by LF CR;
 // when it would be longer than 80 the name is shortened alike in both commands, so the break
 // and both commands stay whole and name the same variable. The String BASIC snippet shortens

@@ -205,6 +205,15 @@ bool SameDesignPart(const std::vector<std::uint8_t>& a, const std::vector<std::u
   return std::equal(a.begin(), a.end() - kUsedBytes, b.begin());
 }
 
+// The same as far as a picture goes, the UsedArea aside: the quick test every pass makes
+// before it takes a picture.
+bool SameDesignPart(const Design& a, const Design& b) {
+  return a.CharGrid == b.CharGrid && a.ForeGrid == b.ForeGrid && a.BackGrid == b.BackGrid &&
+         a.InputFieldCount == b.InputFieldCount && a.HasInputFields == b.HasInputFields &&
+         a.TeletypeCount == b.TeletypeCount && a.HasTeletype == b.HasTeletype &&
+         a.InputFields == b.InputFields && a.Teletypes == b.Teletypes;
+}
+
 void ShowUndoneDesign(Editor& ed) {
   EditorState& st = ed.state;
   RedrawDesign(ed);
@@ -223,20 +232,26 @@ UndoHistory::PassStart UndoHistory::StartOfPass(const EditorState& state, bool p
 
 void UndoHistory::Reset(const Design& design) {
   TakePicture(design, picture_);
+  last_ = design;
   done_.clear();
   undone_.clear();
   painting_run_ = false;
 }
 
 void UndoHistory::Record(const Design& design, const EditorState& state, const PassStart& start) {
-  std::vector<std::uint8_t>& now = scratch_;
-  TakePicture(design, now);
-  if (picture_.size() != now.size()) {
-    picture_.swap(now);
+  if (picture_.empty()) {
+    Reset(design);
     return;
   }
-  if (SameDesignPart(picture_, now)) {
+  if (SameDesignPart(design, last_)) {
     // A UsedArea grown by moves (or narrowed by a save) waits, and goes with the next step.
+    if (!start.Painting) painting_run_ = false;
+    return;
+  }
+  last_ = design;
+  std::vector<std::uint8_t>& now = scratch_;
+  TakePicture(design, now);
+  if (SameDesignPart(picture_, now)) {  // a change a picture does not keep
     if (!start.Painting) painting_run_ = false;
     return;
   }
@@ -274,6 +289,7 @@ void UndoHistory::Swap(Step& step, Design& design) {
     std::swap_ranges(bytes, bytes + length, picture_.begin() + static_cast<std::ptrdiff_t>(offset));
   });
   ShowPicture(picture_, design);
+  last_ = design;
 }
 
 bool UndoHistory::Undo(Design& design, EditorState& state) {
@@ -309,7 +325,7 @@ bool UndoHistory::Redo(Design& design, EditorState& state) {
 }
 
 std::size_t UndoHistory::MemoryBytes() const {
-  std::size_t bytes = sizeof *this + picture_.capacity() + scratch_.capacity();
+  std::size_t bytes = sizeof *this + picture_.capacity() + scratch_.capacity();  // last_ too
   for (const auto* steps : {&done_, &undone_})
     for (const Step& step : *steps) bytes += sizeof step + step.runs.capacity();
   return bytes;

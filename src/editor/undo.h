@@ -71,6 +71,7 @@ class UndoHistory {
 
   std::vector<std::uint8_t> picture_;  // the design after the last step, empty before Reset
   std::vector<std::uint8_t> scratch_;  // the picture being taken, kept for its memory
+  Design last_;                        // the design as the picture shows it, for a quick test
   std::deque<Step> done_;
   std::deque<Step> undone_;
   bool painting_run_ = false;  // the last step is a painting run that may still grow

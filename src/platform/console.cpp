@@ -125,27 +125,49 @@ std::string Console::Readln(std::size_t keep) {
   }
 }
 
-void Console::TakeMonitorKey(KeyEvent key) {
-  if (key.extended) pending_.push_back(0);
-  pending_.push_back(key.code);
+void Console::TakeMonitorKey(const KeyEvent& key) {
+  if (key.mouse) {
+    pending_.push_back(Pending{0, key.mouse});
+    return;
+  }
+  if (key.extended) pending_.push_back(Pending{0, std::nullopt});
+  pending_.push_back(Pending{key.code, std::nullopt});
+}
+
+bool Console::KeyWaiting() {
+  while (!pending_.empty() && pending_.front().mouse) pending_.pop_front();
+  return !pending_.empty();
 }
 
 std::uint8_t Console::ReadKey() {
-  if (pending_.empty()) {
+  while (!KeyWaiting()) {
     Present();
     TakeMonitorKey(monitor_.WaitKey());
   }
-  const std::uint8_t key = pending_.front();
+  const std::uint8_t key = pending_.front().byte;
   pending_.pop_front();
   return key;
 }
 
+Console::CommandInput Console::ReadCommandInput() {
+  if (pending_.empty()) {
+    Present();
+    TakeMonitorKey(monitor_.WaitKey());
+  }
+  if (const std::optional<MouseEvent> mouse = pending_.front().mouse) {
+    pending_.pop_front();
+    return CommandInput{0, mouse};
+  }
+  return CommandInput{ReadKey(), std::nullopt};
+}
+
 bool Console::KeyPressed() {
-  if (!pending_.empty()) return true;
+  for (const Pending& entry : pending_)
+    if (!entry.mouse) return true;
   Present();
-  if (auto key = monitor_.PollKey()) {
+  while (auto key = monitor_.PollKey()) {
     TakeMonitorKey(*key);
-    return true;
+    if (!key->mouse) return true;
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #include "platform/shell.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@ namespace velm {
 namespace {
 
 constexpr std::size_t kMaxTerminalLine = 4096;
+constexpr int kCheckEveryMs = 50;  // how often a captured command's state is looked at
 
 // Signals the command must find at their default action, whatever this program does with them.
 constexpr std::array kDefaultSignals = {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU,
@@ -77,13 +79,18 @@ struct Spawn {
   }
 };
 
-// The command's wait status.
+// The command's wait status once it has ended. A command stopped on its own (kill -STOP, say)
+// would otherwise leave the editor waiting for ever with no way back: it is continued.
 int WaitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 0;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    if (!WIFSTOPPED(status)) return status;
+    ::kill(pid, SIGCONT);
   }
-  return status;
 }
 
 // A command that made its own process group the terminal's foreground (an interactive shell
@@ -133,9 +140,28 @@ std::string RunCapturingOutput(std::string_view line) {
     ::close(pipe_fds[0]);
     return std::string("sh: cannot start /bin/sh: ") + std::strerror(start_errno) + "\n";
   }
+  // Read until the output ends; every so often see whether the shell has stopped (continue
+  // it) or ended (then take only what is already there: a command left running in the
+  // background must not keep the editor waiting).
   std::string output;
   std::array<char, 4096> chunk{};
+  bool ended = false;
   for (;;) {
+    pollfd ready{pipe_fds[0], POLLIN, 0};
+    const int events = ::poll(&ready, 1, ended ? 0 : kCheckEveryMs);
+    if (events < 0 && errno == EINTR) continue;
+    if (events < 0) break;
+    if (events == 0) {
+      if (ended) break;
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG | WUNTRACED) == pid) {
+        if (WIFSTOPPED(status))
+          ::kill(pid, SIGCONT);
+        else
+          ended = true;
+      }
+      continue;
+    }
     const ssize_t n = ::read(pipe_fds[0], chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -147,7 +173,7 @@ std::string RunCapturingOutput(std::string_view line) {
     }
   }
   ::close(pipe_fds[0]);
-  WaitFor(pid);
+  if (!ended) WaitFor(pid);
   return output;
 }
 

@@ -624,8 +624,13 @@ void TerminalMonitor::Delay(int ms) {
   }
 }
 
-void TerminalMonitor::Sound(int /*hz*/) {}
-void TerminalMonitor::NoSound() {}
+void TerminalMonitor::Sound(int hz) {
+  if (tones_) tones_->Sound(hz);
+}
+void TerminalMonitor::NoSound() {
+  if (tones_) tones_->NoSound();
+}
+void TerminalMonitor::SetTones(std::unique_ptr<ToneOutput> tones) { tones_ = std::move(tones); }
 
 void TerminalMonitor::Bell() { beep(); }
 
@@ -636,6 +641,7 @@ bool TerminalMonitor::HasColour() const {
 void TerminalMonitor::Suspend() {
   State& s = *state_;
   if (s.suspended) return;
+  NoSound();
   s.ResetCursorShape();
   curs_set(s.shell_cursor);
   def_prog_mode();

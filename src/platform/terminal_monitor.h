@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/monitor.h"
+#include "platform/tone_output.h"
 
 namespace velm {
 
@@ -40,15 +41,17 @@ class TerminalMonitor : public Monitor {
   std::optional<KeyEvent> PollKey() override;
   // Sleeps; keys typed meanwhile are kept for the next WaitKey or PollKey.
   void Delay(int ms) override;
-  // A terminal has no speaker: no sound, the timing is kept by Delay alone.
+  // The tones play through the sound output given with SetTones; without one there is no
+  // sound. The timing is kept by Delay alone either way.
   void Sound(int hz) override;
   void NoSound() override;
+  void SetTones(std::unique_ptr<ToneOutput> tones);
   void Bell() override;
   bool HasColour() const override;
 
   // Hands the terminal back for a while (a shell command: the shell's modes, the normal
   // screen) and takes it again with a full redraw. While suspended, Ctrl-C and Ctrl-\ typed
-  // for the command do not end the program.
+  // for the command do not end the program. A tone sounding stops.
   void Suspend();
   void Resume();
   bool LendTerminal() override {
@@ -62,6 +65,7 @@ class TerminalMonitor : public Monitor {
  private:
   TerminalMonitor();
   std::unique_ptr<State> state_;
+  std::unique_ptr<ToneOutput> tones_;
 };
 
 }  // namespace velm

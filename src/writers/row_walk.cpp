@@ -34,24 +34,33 @@ bool StartsForegroundChange(const RowCell& cell, const RunningColours& running,
 
 bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row) {
   return row >= bounds.first_row && row <= bounds.last_row &&
-         bounds.first_col < bounds.last_col &&
+         bounds.first_col <= bounds.last_col &&
          !RowIsEmpty(design, row, bounds.first_col, bounds.last_col);
 }
+
+namespace {
+
+// One written row: its tests, then its cells from FirstCol to LastCol.
+void WalkRow(const Design& design, const WriterBounds& bounds, int cursor_col, int row,
+             RowWriter& writer) {
+  const WrittenRow written{row, bounds.first_col, bounds.last_col,
+                           TextUpToCursor(design, cursor_col, row),
+                           TextFromCursor(design, cursor_col, row)};
+  writer.BeginRow(written);
+  for (int col = bounds.first_col; col <= bounds.last_col; ++col) {
+    writer.PutCell(written, RowCell{col, row, design.CharGrid.Get(col, row),
+                                    design.ForeGrid.Get(col, row), design.BackGrid.Get(col, row)});
+  }
+  writer.EndRow(written);
+}
+
+}  // namespace
 
 void WalkWrittenRows(const Design& design, const WriterBounds& bounds, int cursor_col,
                      RowWriter& writer) {
   for (int row = bounds.first_row; row <= bounds.last_row; ++row) {
-    if (!IsWrittenRow(design, bounds, row)) continue;
-    const WrittenRow written{row, bounds.first_col, bounds.last_col,
-                             TextUpToCursor(design, cursor_col, row),
-                             TextFromCursor(design, cursor_col, row)};
-    writer.BeginRow(written);
-    for (int col = bounds.first_col; col <= bounds.last_col; ++col) {
-      writer.PutCell(written, RowCell{col, row, design.CharGrid.Get(col, row),
-                                      design.ForeGrid.Get(col, row),
-                                      design.BackGrid.Get(col, row)});
-    }
-    writer.EndRow(written);
+    if (IsWrittenRow(design, bounds, row)) WalkRow(design, bounds, cursor_col, row, writer);
+    writer.AfterEveryRow(row);
   }
 }
 

@@ -71,16 +71,19 @@ class RowWriter {
   virtual void BeginRow(const WrittenRow& row) = 0;
   virtual void PutCell(const WrittenRow& row, const RowCell& cell) = 0;
   virtual void EndRow(const WrittenRow& row) = 0;
+  // After each row of the bounds, written or not.
+  virtual void AfterEveryRow(int /*row*/) {}
 
  protected:
   ~RowWriter() = default;
 };
 
-// Whether row `row` is written: inside the bounds, not empty by RowIsEmpty over the bounds'
-// columns, and the bounds hold more than one column (FirstCol below LastCol).
+// Whether row `row` is written: inside the bounds and not empty by RowIsEmpty over the
+// bounds' columns. A design one column wide is written too (a single letter typed and saved).
 bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
 
-// Walks rows first_row..last_row; each written row goes to the writer, cell by cell.
+// Walks rows first_row..last_row; each written row goes to the writer, cell by cell, and
+// every row ends with AfterEveryRow.
 // cursor_col is CursorCol as it stood when the Save menu opened.
 void WalkWrittenRows(const Design& design, const WriterBounds& bounds, int cursor_col,
                      RowWriter& writer);

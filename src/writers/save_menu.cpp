@@ -6,8 +6,11 @@
 #include "writers/ansi_writer.h"
 #include "writers/ascii_writer.h"
 #include "writers/asm_writer.h"
+#include "writers/basic_writer.h"
 #include "writers/c_writer.h"
+#include "writers/dbase_writer.h"
 #include "writers/pascal_writer.h"
+#include "writers/prolog_writer.h"
 
 namespace velm {
 
@@ -45,13 +48,14 @@ bool SaveDesignEntry(Editor& ed) {
 
 bool WriteAsciiEntry(Editor& ed) { return WriteAsciiFile(ed, ed.state.ProgramName); }
 
-// One line per output; a key without a line does nothing. The writers still to come plug in
-// here with their messages: B "Write BASIC program.", D "Write dBASE III Plus program.",
-// L "Write Prolog program.".
+// One line per output; a key without a line does nothing.
 constexpr SaveMenuEntry kSaveMenuEntries[] = {
     {'P', "Write standard Pascal program.", WritePascalProgram},
+    {'B', "Write BASIC program.", WriteBasicProgram},
     {'C', "Write C program.", WriteCProgram},
     {'M', "Write Assembler program.", WriteAsmProgram},
+    {'D', "Write dBASE III Plus program.", WriteDbaseProgram},
+    {'L', "Write Prolog program.", WritePrologProgram},
     {'E', "Write ANSI file.", WriteAnsiFile},
     {'A', {}, WriteAsciiEntry},
     {'F', {}, SaveDesignEntry},

@@ -3,8 +3,8 @@
 // picture compared pixel for pixel with what the ansilove command draws, and the exit
 // statuses, messages and outputs of the command line.
 #include <gtest/gtest.h>
-#include <png.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,9 +13,11 @@
 
 #include "app/export.h"
 #include "files/design_file.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
 #include "support/pascal_program.h"
+#include "support/png_pixels.h"
 #include "support/tmux_pane.h"
 #include "writers/ansi_utf8.h"
 #include "writers/picture.h"
@@ -101,6 +103,13 @@ const std::vector<FormatRow>& FormatRows() {
       {"pascal", {}, "", "PYY", false, ""},
       {"pascal", {"--no-color", "--no-fast-screens"}, "", "PNN", false, ""},
       {"pascal", {"--no-fast-screens"}, "", "PYN", false, ""},
+      {"c", {}, "", "C", false, ""},
+      {"asm", {}, "", "M", false, ""},
+      {"ansi", {}, "", "EY", false, ""},
+      {"ansi", {"--no-clear-screen"}, "", "EN", false, ""},
+      {"ascii", {}, "", "A", false, ""},
+      {"ansi-utf8", {}, "", "EY", true, ""},
+      {"ansi-utf8", {"--no-clear-screen"}, "", "EN", true, ""},
       // The cursor of the text-span test, moved inside the design's used area so the area
       // stays as it is; on this design the cursor changes the program.
       {"pascal", {"--cursor", "15,12"}, test::Path(40, 12, 15, 12), "PYY", false, "app/SPAN.VSD"},
@@ -160,23 +169,39 @@ Written Exported(const std::string& design, const FormatRow& row) {
   return {"<nothing written>", {}};
 }
 
-TEST(ExportTest, EveryFormatIsByteForByteWhatTheSaveMenuWrites) {
-  for (const FormatRow& row : FormatRows()) {
-    for (const std::string& design : kDesigns) {
-      if (!row.only_design.empty() && design != row.only_design) continue;
-      std::string options;
-      for (const std::string& option : row.options) options += " " + option;
-      SCOPED_TRACE(row.format + options + " " + design);
-      const Written editor = SavedByEditor(design, row);
-      const Written exported = Exported(design, row);
-      EXPECT_EQ(exported.name, editor.name);
-      EXPECT_FALSE(editor.bytes.empty());
-      EXPECT_TRUE(exported.bytes == editor.bytes)
-          << "the export differs from the Save menu's file (" << exported.bytes.size() << " bytes against "
-          << editor.bytes.size() << ")";
-    }
+// One test per row of the table, so that the rows run side by side.
+class ExportEquivalence : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ExportEquivalence, IsByteForByteWhatTheSaveMenuWrites) {
+  const FormatRow& row = FormatRows()[GetParam()];
+  for (const std::string& design : kDesigns) {
+    if (!row.only_design.empty() && design != row.only_design) continue;
+    SCOPED_TRACE(design);
+    const Written editor = SavedByEditor(design, row);
+    const Written exported = Exported(design, row);
+    EXPECT_EQ(exported.name, editor.name);
+    EXPECT_FALSE(editor.bytes.empty());
+    EXPECT_TRUE(exported.bytes == editor.bytes)
+        << "the export differs from the Save menu's file (" << exported.bytes.size() << " bytes against "
+        << editor.bytes.size() << ")";
   }
 }
+
+// The row's format and options as a test name: pascal_no_color_no_fast_screens.
+std::string RowName(const ::testing::TestParamInfo<std::size_t>& info) {
+  const FormatRow& row = FormatRows()[info.param];
+  std::string name = row.format;
+  for (const std::string& option : row.options) name += "_" + option;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  std::string squeezed;
+  for (const char c : name)
+    if (c != '_' || (!squeezed.empty() && squeezed.back() != '_')) squeezed.push_back(c);
+  return squeezed;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportEquivalence, ::testing::Range<std::size_t>(0, FormatRows().size()),
+                         RowName);
 
 TEST(ExportTest, CursorOptionMovesTheTextSpanTest) {
   const FormatRow plain{"pascal", {}, "", "PYY", false, ""};
@@ -287,7 +312,7 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
 // terminal it says so, which shows it was the editor that started and not the export.
 TEST(ExportTest, WithoutOptionsTheEditorStarts) {
   TempFolder folder("velm-export");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/M"}, {"/m"}, {"DEMO.VSD"}, {"-"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/M"}, {"/m"}, {"DEMO.VSD"}, {"-"}, {"--no-sound"}, {"--no-sound", "/M"}}) {
     const BinaryRun run = RunVelm(folder.path(), args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "velmscreen: standard input is not a terminal\n");
@@ -297,29 +322,8 @@ TEST(ExportTest, WithoutOptionsTheEditorStarts) {
 // ---------------------------------------------------------------------------------------
 // The picture.
 
-struct Pixels {
-  bool ok = false;
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  std::array<int, 3> At(int x, int y) const {
-    const std::size_t i = 3 * (static_cast<std::size_t>(y) * width + x);
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-Pixels DecodePng(const std::string& bytes) {
-  Pixels pixels;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return pixels;
-  image.format = PNG_FORMAT_RGB;
-  pixels.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.rgb.data(), 0, nullptr)) return pixels;
-  pixels.ok = true;
-  pixels.width = static_cast<int>(image.width);
-  pixels.height = static_cast<int>(image.height);
-  return pixels;
-}
+using test::DecodePng;
+using test::Pixels;
 
 // The cells of rows 1..24 as a binary screen file, built here from the design's grids.
 std::string BinaryScreen(const Design& design) {
@@ -406,6 +410,57 @@ TEST(ExportTest, AnsiToUtf8KeepsTheSequencesAndTurnsCharactersIntoGlyphs) {
       {"\x1b[1;\xdbm", "\u2190[1;\u2588m"},  // nor one broken by a screen character
   };
   for (const Case& c : cases) EXPECT_EQ(AnsiToUtf8(c.ansi), c.utf8);
+}
+
+// ---------------------------------------------------------------------------------------
+// ansi-utf8 on a real terminal.
+
+class ExportPaneTest : public testing::TmuxTest {};
+
+// The file typed out with cat in an 80 x 25 tmux pane shows the cells the editor's screen
+// shows after loading the design: the same glyphs, the same backgrounds, the same text
+// colours (a text colour of 0 has no ANSI sequence of its own, so a non-blank cell in colour 0
+// keeps the colour before it and is checked for its glyph and background only).
+TEST_F(ExportPaneTest, AnsiUtf8ShowsTheEditorsCellsInATerminal) {
+  TempFolder folder("velm-export");
+  fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/PALETTE.VSD");
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "ansi-utf8", "PALETTE.VSD"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"PALETTE.ANS", "PALETTE.VSD"}));
+
+  test::HeadlessSession editor;
+  {
+    CurrentFolder here(folder.path());
+    editor.Run("LPALETTE{Enter}");  // the next pass has cleared the MessageLine
+  }
+
+  const std::string marker = folder.path() + "/shown";
+  testing::TmuxPane pane({"/bin/sh", "-c",
+                          "cat " + testing::ShellQuote(folder.path() + "/PALETTE.ANS") + "; touch " +
+                              testing::ShellQuote(marker) + "; exec sleep 60"});
+  ASSERT_TRUE(pane.Started()) << pane.Error();
+  ASSERT_TRUE(pane.WaitUntil([&](const std::string&) { return fs::exists(marker); }));
+  const test::PaneScreen shown = test::ParseCapturedPane(pane.CaptureWithColours());
+
+  std::vector<std::string> differences;
+  for (int row = 1; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      // The yellow cursor block is the editor's, not the design's.
+      if (col == editor.ed.state.CursorCol && row == editor.ed.state.CursorRow) continue;
+      const ScreenCell cell = editor.Cell(col, row);
+      const test::PaneCell seen = shown.At(col, row);
+      const int fore = cell.attr & 15, back = (cell.attr >> 4) & 7;
+      const bool blank = cell.ch == ' ' || cell.ch == 0;
+      const bool same = seen.ch == Cp437ToUnicode(cell.ch) && seen.back == back &&
+                        (blank || fore == 0 || seen.fore == fore);
+      if (!same && differences.size() < 10)
+        differences.push_back("column " + std::to_string(col) + ", row " + std::to_string(row) + ": editor " +
+                              std::to_string(cell.ch) + " in " + std::to_string(fore) + " on " + std::to_string(back) +
+                              ", terminal U+" + std::to_string(static_cast<unsigned>(seen.ch)) + " in " +
+                              std::to_string(seen.fore) + " on " + std::to_string(seen.back));
+    }
+  }
+  EXPECT_EQ(differences, std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------------------------------

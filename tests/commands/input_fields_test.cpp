@@ -27,9 +27,9 @@ TEST(InputField, IntegerWithNamedVariablesOff) {
   EXPECT_TRUE(d.HasInputFields);
   const InputField f = Field(d, 1);
   EXPECT_EQ(f.PascalSnippet, "GetIntVal(integervar,12,5);");
-  EXPECT_EQ(f.BasicSnippet, "LOCATE 5,12:INPUT integervar");
-  EXPECT_EQ(f.DbaseSnippet, " STORE 0 TO integervar\n\r@ 5,12 GET integervar");
-  EXPECT_EQ(f.PrologSnippet, "cursor(5,12), readint(_),");
+  EXPECT_EQ(f.BasicSnippet, "LOCATE 5,12:UPKEY%=0:INPUT; integervar");
+  EXPECT_EQ(f.DbaseSnippet, " STORE 0 TO integervar\n\r@ 4,11 GET integervar");
+  EXPECT_EQ(f.PrologSnippet, "cursor(4,11), readint(_),");
   // The grids and the cursor are as they were.
   EXPECT_EQ(d.CharGrid.Get(12, 5), 32);
   EXPECT_EQ(s.ed.state.CursorCol, 12);
@@ -47,9 +47,9 @@ TEST(InputField, NamedStringMarksItsCells) {
   ASSERT_EQ(d.InputFieldCount, 1);
   const InputField f = Field(d, 1);
   EXPECT_EQ(f.PascalSnippet, "Get_String(Stringvar,8,30,10);");
-  EXPECT_EQ(f.BasicSnippet, "X= 10:Y=30:STRING.LENGTH%=8:GOSUB 50000: NAME=USER.STRING$");
-  EXPECT_EQ(f.DbaseSnippet, "STORE SPACE(8) TO NAME\n\r@ 10,30 GET NAME");
-  EXPECT_EQ(f.PrologSnippet, "cursor(10,30), Readln(_),");
+  EXPECT_EQ(f.BasicSnippet, "X= 10:Y=30:STRING.LENGTH%=8:GOSUB 50000: NAME$=USER.STRING$");
+  EXPECT_EQ(f.DbaseSnippet, "STORE SPACE(8) TO NAME\n\r@ 9,29 GET NAME");
+  EXPECT_EQ(f.PrologSnippet, "cursor(9,29), readln(_),");
   for (int col = 30; col <= 37; ++col) {
     EXPECT_EQ(d.CharGrid.Get(col, 10), 254) << col;
     EXPECT_EQ(d.ForeGrid.Get(col, 10), 11);
@@ -68,22 +68,38 @@ TEST(InputField, TypedNamesGoToBasicAndDbaseButNotPascal) {
     InputField expected;
   };
   const Case cases[] = {
+      // BASIC names get the suffix of their type where DEFINT I and DEFSTR Q-S would give them
+      // another: count would be single precision, realvar a string.
       {"IIcount{Enter}",
-       {"GetIntVal(integervar,40,12);", "LOCATE 12,40:INPUT count",
-        " STORE 0 TO count\n\r@ 12,40 GET count", "cursor(12,40), readint(_),"}},
+       {"GetIntVal(integervar,40,12);", "LOCATE 12,40:UPKEY%=0:INPUT; count%",
+        " STORE 0 TO count\n\r@ 11,39 GET count", "cursor(11,39), readint(_),"}},
+      {"IIindex{Enter}",
+       {"GetIntVal(integervar,40,12);", "LOCATE 12,40:UPKEY%=0:INPUT; index",
+        " STORE 0 TO index\n\r@ 11,39 GET index", "cursor(11,39), readint(_),"}},
+      {"IRrate#{Enter}",
+       {"GetRealVal(realvar,40,12);", "LOCATE 12,40:UPKEY%=0:INPUT; rate#",
+        " STORE 0.00 TO rate#\n\r@ 11,39 GET rate#", "cursor(11,39), readreal(_),"}},
       {"IRprice{Enter}",
-       {"GetRealVal(realvar,40,12);", "LOCATE 12,40:INPUT price",
-        " STORE 0.00 TO price\n\r@ 12,40 GET price", "cursor(12,40), readreal(_),"}},
+       {"GetRealVal(realvar,40,12);", "LOCATE 12,40:UPKEY%=0:INPUT; price",
+        " STORE 0.00 TO price\n\r@ 11,39 GET price", "cursor(11,39), readreal(_),"}},
       {"{Ctrl-D}IR",
-       {"GetRealVal(realvar,40,12);", "LOCATE 12,40:INPUT realvar",
-        " STORE 0.00 TO realvar\n\r@ 12,40 GET realvar", "cursor(12,40), readreal(_),"}},
+       {"GetRealVal(realvar,40,12);", "LOCATE 12,40:UPKEY%=0:INPUT; realvar!",
+        " STORE 0.00 TO realvar\n\r@ 11,39 GET realvar", "cursor(11,39), readreal(_),"}},
       {"{Ctrl-D}IS3{Enter}",
        {"Get_String(Stringvar,3,40,12);",
         "X= 12:Y=40:STRING.LENGTH%=3:GOSUB 50000: Stringvar=USER.STRING$",
-        "STORE SPACE(3) TO Stringvar\n\r@ 12,40 GET Stringvar", "cursor(12,40), Readln(_),"}},
-      {"II{Enter}",  // an empty name is taken as typed
-       {"GetIntVal(integervar,40,12);", "LOCATE 12,40:INPUT ", " STORE 0 TO \n\r@ 12,40 GET ",
-        "cursor(12,40), readint(_),"}},
+        "STORE SPACE(3) TO Stringvar\n\r@ 11,39 GET Stringvar", "cursor(11,39), readln(_),"}},
+      {"IScity{Enter}3{Enter}",
+       {"Get_String(Stringvar,3,40,12);",
+        "X= 12:Y=40:STRING.LENGTH%=3:GOSUB 50000: city$=USER.STRING$",
+        "STORE SPACE(3) TO city\n\r@ 11,39 GET city", "cursor(11,39), readln(_),"}},
+      {"IStotal#{Enter}3{Enter}",  // a suffix of another type is replaced
+       {"Get_String(Stringvar,3,40,12);",
+        "X= 12:Y=40:STRING.LENGTH%=3:GOSUB 50000: total$=USER.STRING$",
+        "STORE SPACE(3) TO total#\n\r@ 11,39 GET total#", "cursor(11,39), readln(_),"}},
+      {"II{Enter}",  // no name typed: the type's own name, so the programs name a variable
+       {"GetIntVal(integervar,40,12);", "LOCATE 12,40:UPKEY%=0:INPUT; integervar",
+        " STORE 0 TO integervar\n\r@ 11,39 GET integervar", "cursor(11,39), readint(_),"}},
   };
   for (const Case& c : cases) {
     HeadlessSession s;
@@ -131,8 +147,8 @@ TEST(InputField, StringLengthsOfZeroOrLessMarkNothing) {
     const char* pascal;
     const char* dbase;
   };
-  for (const Case& c : {Case{"0", "Get_String(Stringvar,0,40,12);", "STORE SPACE(0) TO s\n\r@ 12,40 GET s"},
-                        {"-3", "Get_String(Stringvar,-3,40,12);", "STORE SPACE(-3) TO s\n\r@ 12,40 GET s"}}) {
+  for (const Case& c : {Case{"0", "Get_String(Stringvar,0,40,12);", "STORE SPACE(0) TO s\n\r@ 11,39 GET s"},
+                        {"-3", "Get_String(Stringvar,-3,40,12);", "STORE SPACE(-3) TO s\n\r@ 11,39 GET s"}}) {
     HeadlessSession s;
     s.Run(std::string("ISs{Enter}") + c.length + "{Enter}");
     const Design& d = s.ed.design;
@@ -186,7 +202,7 @@ TEST(InputFieldSnippets, LongNamesKeepTheDbaseBreakAndTheBasicAssignment) {
     const std::string store = f.DbaseSnippet.substr(0, brk);
     const std::string get = f.DbaseSnippet.substr(brk + 2);
     const std::string stored_name = store.substr(store.rfind(' ') + 1);
-    EXPECT_EQ(get, "@ 25,80 GET " + stored_name);
+    EXPECT_EQ(get, "@ 24,79 GET " + stored_name);
     EXPECT_EQ(stored_name, name.substr(0, stored_name.size()));
     EXPECT_GE(f.DbaseSnippet.size(), 79u);  // no more is cut than needed
     EXPECT_EQ(f.PascalSnippet.substr(0, 3), "Get");
@@ -195,18 +211,19 @@ TEST(InputFieldSnippets, LongNamesKeepTheDbaseBreakAndTheBasicAssignment) {
   EXPECT_EQ(s.BasicSnippet.size(), 80u);
   EXPECT_EQ(s.BasicSnippet.substr(s.BasicSnippet.size() - 13), "=USER.STRING$");
   EXPECT_EQ(s.PascalSnippet, "Get_String(Stringvar,-32768,80,25);");
-  // The Integer BASIC snippet ends with the name: it is cut to its first 80.
+  // The Integer BASIC snippet ends with the name: cut so that its suffix still fits.
+  const std::string head = "LOCATE 25,80:UPKEY%=0:INPUT; ";
   EXPECT_EQ(BuildInputField(FieldType::Integer, 80, 25, name, 0).BasicSnippet,
-            ("LOCATE 25,80:INPUT " + name).substr(0, 80));
+            head + name.substr(0, 80 - head.size() - 1) + "%");
 }
 
 TEST(InputFieldSnippets, NamesAreShortenedOnlyPastTheLimit) {
-  // " STORE 0 TO " (12) + name + LF CR + "@ 5,12 GET " (11) + name: 27 characters fit.
+  // " STORE 0 TO " (12) + name + LF CR + "@ 4,11 GET " (11) + name: 27 characters fit.
   for (auto [length, kept] : {std::pair{27u, 27u}, {28u, 27u}, {5u, 5u}}) {
     const std::string name(length, 'v');
     const std::string fits(kept, 'v');
     EXPECT_EQ(BuildInputField(FieldType::Integer, 12, 5, name, 0).DbaseSnippet,
-              " STORE 0 TO " + fits + "\n\r@ 5,12 GET " + fits)
+              " STORE 0 TO " + fits + "\n\r@ 4,11 GET " + fits)
         << length;
   }
 }

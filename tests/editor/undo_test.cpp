@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "files/design_file.h"
@@ -106,7 +107,14 @@ TEST_F(Undo, EachKindOfStepIsUndoneAndRedoneExactly) {
       {"draw character by number", "", "r66{Enter}"},
       {"draw character from the table", "", "g200{Enter}"},
       {"a run of Draw-mode painting", "", "{F10}{Right}{Right}{Down}{Ctrl-B}{Ctrl-L}{Left}{F10}"},
+      {"block copy", "",
+       "{Ctrl-K}B" + Path(40, 12, 43, 14) + "{Ctrl-K}K" + Path(43, 14, 50, 5) + "{Ctrl-K}CCY"},
+      {"block move", "",
+       "{Ctrl-K}B" + Path(40, 12, 43, 14) + "{Ctrl-K}K" + Path(43, 14, 41, 13) + "{Ctrl-K}CMY"},
+      {"ASCII import merged", "", "Apic{Enter}Y"},
+      {"ASCII import over an erased screen", "", "Apic{Enter}NY"},
   };
+  std::ofstream("PIC.ASC", std::ios::binary) << "HELLO WORLD\r\n\r\n  and a third line\n";
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.kind);
     HeadlessSession t;  // a fresh editor for every row

@@ -1,5 +1,7 @@
 #include "files/design_file.h"
 
+#include "commands/input_fields.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -673,7 +675,7 @@ TEST_F(DesignFiles, FieldsAndTeletypeLinesMadeWithIAndYComeBack) {
   const Design made = s.ed.design;
   ASSERT_EQ(made.InputFieldCount, 3);
   ASSERT_EQ(made.TeletypeCount, 1);
-  EXPECT_EQ(made.InputFields.Get(1), IntegerField(40, 12, "AGE"));
+  EXPECT_EQ(made.InputFields.Get(1), BuildInputField(FieldType::Integer, 40, 12, "AGE", 0));
   s.ed.design = FreshDesign();
   s.Loop("Ldemo{Enter}");
   const Design& got = s.ed.design;

@@ -70,6 +70,10 @@ void PrintTo(const Output& o, std::ostream* os) { *os << o.key; }
 const Output kOutputs[] = {
     {"F", "", ".VSD"},
     {"P", "yn", ".PAS"},
+    {"C", "", ".C"},
+    {"M", "", ".ASM"},
+    {"E", "y", ".ANS"},
+    {"A", "", ".ASC"},
 };
 
 enum class Failure { ReadOnlyFolder, MissingFolder, NameRefused, FullDisk, SizeLimit };

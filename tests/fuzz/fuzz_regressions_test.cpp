@@ -44,6 +44,7 @@ TEST(FuzzRegressions, NumberSyntax) { Replay("number_syntax", velm::fuzz::FuzzNu
 TEST(FuzzRegressions, LoadCommand) { Replay("load_command", velm::fuzz::FuzzLoadCommand); }
 TEST(FuzzRegressions, KeyDecoder) { Replay("key_decoder", velm::fuzz::FuzzKeyDecoder); }
 TEST(FuzzRegressions, AsciiImport) { Replay("ascii_import", velm::fuzz::FuzzAsciiImport); }
+TEST(FuzzRegressions, KeyScript) { Replay("key_script", velm::fuzz::FuzzKeyScript); }
 TEST(FuzzRegressions, AnsiInterpreter) { Replay("ansi_interpreter", velm::fuzz::FuzzAnsiInterpreter); }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/ansi_interpreter.h"
+#include "support/headless_session.h"
 #include "support/pascal_program.h"
 #include "support/png_image.h"
 #include "support/tmux_pane.h"
@@ -118,8 +120,8 @@ TEST_F(AnsiRender, EveryColourOnEveryBackgroundLooksAsDesigned) {
 }
 
 // Cells of random glyphs and blanks in random colours (text colours up to 63, backgrounds
-// 0 to 8), with a clear screen first.
-TEST_F(AnsiRender, RandomCellsLookAsDesigned) {
+// 0 to 8).
+Design RandomCells() {
   Design d = BlankDesign({1, 79, 1, 24});
   const std::string glyphs = "  \xDB\xB0\xB1\xB2\xC4\xCD\xBA\xFE\x01\x03" "Aa#'$%";
   std::uint32_t seed = 12345;
@@ -131,7 +133,42 @@ TEST_F(AnsiRender, RandomCellsLookAsDesigned) {
     for (int col = 1; col <= 80; ++col)
       PutText(d, col, row, std::string(1, glyphs[next(static_cast<std::uint32_t>(glyphs.size()))]),
               static_cast<int>(next(64)), static_cast<int>(next(9)));
-  EXPECT_EQ(Differences(d, true), std::vector<std::string>{});
+  return d;
+}
+
+TEST_F(AnsiRender, RandomCellsLookAsDesigned) {
+  EXPECT_EQ(Differences(RandomCells(), true), std::vector<std::string>{});
+}
+
+// The same files typed on the PC through its ANSI console driver (the system's own
+// interpreter of it): every cell of rows 1 to 24 gets the design's character and attribute.
+// A blank shows no text colour, so there only the background and blink count.
+std::vector<std::string> DriverDifferences(const Design& d) {
+  test::HeadlessSession s;
+  s.console.SetTextAttr(0x07);
+  s.console.ClrScr();
+  InterpretAnsi(s.console, BuildAnsiFile(d, true).bytes);
+  std::vector<std::string> cells;
+  for (int row = 1; row <= kAnsiRows && cells.size() < 20; ++row) {
+    for (int col = 1; col <= kGridColumns && cells.size() < 20; ++col) {
+      const std::uint8_t ch = d.CharGrid.Get(col, row);
+      const int fore = d.ForeGrid.Get(col, row), back = d.BackGrid.Get(col, row);
+      const int attr = (fore & 15) | ((back & 7) << 4) | (fore >= 16 ? 0x80 : 0);
+      const bool blank = ch == ' ' || ch == 0 || ch == 255;
+      const int mask = blank ? 0xF0 : 0xFF;
+      const ScreenCell shown = s.screen.At(col, row);
+      if (shown.ch != ch || (shown.attr & mask) != (attr & mask))
+        cells.push_back("(" + std::to_string(col) + "," + std::to_string(row) + ") shows " +
+                        std::to_string(shown.ch) + "/" + std::to_string(shown.attr) +
+                        ", designed " + std::to_string(ch) + "/" + std::to_string(attr));
+    }
+  }
+  return cells;
+}
+
+TEST(AnsiDriver, TypedOnThePcTheFileShowsTheDesign) {
+  EXPECT_EQ(DriverDifferences(ColourChart()), std::vector<std::string>{});
+  EXPECT_EQ(DriverDifferences(RandomCells()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -184,7 +184,10 @@ TEST(PascalRows, WhichRowsAreWritten) {
                                                "write('');", "TextBackground(0);", "write('ab');"};
   const Case cases[] = {
       {"empty row 3 skipped", {1, 2, 2, 4}, kRows2And4},
-      {"FirstCol equal to LastCol writes nothing", {1, 1, 2, 4}, {}},
+      {"one column is written",
+       {1, 1, 2, 4},
+       {"gotoxy(1,2);", "write(' ');", "gotoxy(1,4);", "write('');", "TextBackground(0);",
+        "write('a');"}},
       {"FirstCol beyond LastCol writes nothing", {2, 1, 2, 4}, {}},
       // Bounds off the grid (a loaded design can bring them) only reach the cells on it.
       {"bounds off the grid", {-3, 2, 0, 4}, kRows2And4},

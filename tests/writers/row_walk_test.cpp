@@ -59,12 +59,12 @@ TEST(WalkWrittenRows, SkipsEmptyRowsAndWalksEveryCellOfTheOthers) {
   EXPECT_EQ(rows.rows, (std::vector<std::string>{"2:3>ab  <U-", "4:3>    <--", "5:3>   z<-F"}));
 }
 
-TEST(WalkWrittenRows, OneColumnOrOffGridBoundsWriteNothingOutsideTheGrid) {
+TEST(WalkWrittenRows, OneColumnIsWrittenAndOffGridBoundsWriteNothingOutsideTheGrid) {
   Design d = BlankDesign({7, 7, 1, 25});
   PutText(d, 7, 3, "x", 7);
   RecordingRows one_column;
   WalkWrittenRows(d, ClampedBounds(d.Used), 40, one_column);
-  EXPECT_TRUE(one_column.rows.empty());
+  EXPECT_EQ(one_column.rows, (std::vector<std::string>{"3:7>x<U-"}));
 
   d.Used = {-20, 200, -5, 90};
   RecordingRows wide;

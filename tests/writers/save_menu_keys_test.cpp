@@ -76,18 +76,25 @@ TEST_F(SaveMenuKeys, NoOutputButFReplacesADesignFile) {
   s.Loop("S" "mine.vsd{Enter}" "F");
   const std::string saved = Read("MINE.VSD");
   ASSERT_FALSE(saved.empty());
-  for (const char* name : {"mine.vsd", "b:Mine.Vsd"}) {
+  // Every output but F, by the menu's common path; a name in any case, with a drive.
+  const struct {
+    const char* name;
+    const char* key;
+  } cases[] = {{"mine.vsd", "P"}, {"b:Mine.Vsd", "p"}, {"mine.vsd", "C"},
+               {"mine.vsd", "M"}, {"mine.vsd", "E"},   {"mine.vsd", "A"}};
+  for (const auto& [name, key] : cases) {
     s.monitor.shown.clear();
-    s.Loop(std::string("S") + name + "{Enter}" "P");
-    EXPECT_EQ(Read("MINE.VSD"), saved) << name;
-    EXPECT_EQ(Files(), std::vector<std::string>{"MINE.VSD"}) << name;
+    s.Loop(std::string("S") + name + "{Enter}" + key);
+    EXPECT_EQ(Read("MINE.VSD"), saved) << name << " " << key;
+    EXPECT_EQ(Files(), std::vector<std::string>{"MINE.VSD"}) << name << " " << key;
     EXPECT_TRUE(s.monitor.ShownInOrder(
         {"Not written: " + UpperStr(name) + " is a design file (F saves designs)"}))
-        << name;
-    EXPECT_FALSE(s.monitor.ShownInOrder({"Do you want color? (Y/N)"})) << name;  // asks nothing
-    EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 5, 20})) << name;              // no row trim
+        << name << " " << key;
+    // Nothing is asked, and the rows are not trimmed.
+    EXPECT_FALSE(s.monitor.ShownInOrder({"Do you want color? (Y/N)"})) << name << " " << key;
+    EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 5, 20})) << name << " " << key;
   }
-  EXPECT_EQ(s.monitor.Bells(), 2);
+  EXPECT_EQ(s.monitor.Bells(), 6);
   // F itself still replaces it, and another name still gets its program.
   s.Loop("S" "mine.vsd{Enter}" "F" "S" "mine{Enter}" "P" "n" "n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"MINE.PAS", "MINE.VSD"}));

@@ -1,0 +1,99 @@
+#include "platform/tone_output.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace velm {
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kBufferSamples = 512;  // about 12 ms: a tone starts and stops that quickly
+constexpr std::int16_t kAmplitude = 6000;
+
+// Keeps standard error away from the terminal while it lives: sound libraries report the
+// devices they cannot open there, which would land in the middle of the editor's screen.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
+void NoLog(void*, int, SDL_LogPriority, const char*) {}
+
+bool OverSsh() {
+  return std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr;
+}
+
+}  // namespace
+
+struct ToneOutput::Callback {
+  static void Fill(void* user, Uint8* stream, int length) {
+    auto& tones = *static_cast<ToneOutput*>(user);
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);
+    const int count = length / static_cast<int>(sizeof(std::int16_t));
+    const int hz = tones.hz_.load(std::memory_order_relaxed);
+    if (hz < kLowestHz || hz > kHighestHz || hz > tones.rate_ / 2) {
+      tones.phase_ = 0;  // the next tone starts at the beginning of its period
+      SDL_memset(stream, 0, static_cast<std::size_t>(length));
+      return;
+    }
+    const double step = static_cast<double>(hz) / tones.rate_;
+    for (int i = 0; i < count; ++i) {
+      samples[i] = tones.phase_ < 0.5 ? kAmplitude : static_cast<std::int16_t>(-kAmplitude);
+      tones.phase_ += step;
+      if (tones.phase_ >= 1) tones.phase_ -= 1;
+    }
+  }
+};
+
+std::unique_ptr<ToneOutput> ToneOutput::Open() {
+  if (OverSsh() && std::getenv("SDL_AUDIODRIVER") == nullptr) return nullptr;
+  std::unique_ptr<ToneOutput> tones(new ToneOutput);
+  QuietStandardError quiet;
+  SDL_LogSetOutputFunction(NoLog, nullptr);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal monitor keeps its own
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kBufferSamples;
+  want.callback = Callback::Fill;
+  want.userdata = tones.get();
+  SDL_AudioSpec have{};
+  tones->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (tones->device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  tones->rate_ = have.freq;
+  SDL_PauseAudioDevice(tones->device_, 0);
+  return tones;
+}
+
+ToneOutput::~ToneOutput() {
+  if (device_ == 0) return;
+  QuietStandardError quiet;
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace velm

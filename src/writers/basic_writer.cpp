@@ -1,0 +1,194 @@
+#include "writers/basic_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "writers/save_menu.h"
+
+namespace velm {
+
+namespace {
+
+constexpr std::uint8_t kDoubleQuote = 34;
+constexpr std::uint8_t kBlank = 32;
+constexpr int kFirstRowLine = 130;
+constexpr int kLineStep = 10;
+constexpr std::size_t kMaxLineLength = 255;  // BASICA refuses longer lines ("Line buffer overflow")
+constexpr std::int16_t kHighestBackground = 30;
+
+constexpr std::array<std::string_view, 11> kHead = {
+    "10 REM    Created by VELM SCREEN",
+    "20 CLS",
+    "30 DEFINT I",
+    "40 DEFSTR Q-S:UPKEY%=0",
+    "50 QUOTE = CHR$(34)",
+    "60 X = 10:UPKEY$=CHR$(72):DOWNKEY$=CHR$(80)",
+    "70 RESTORE 70:FOR I=1 TO 3:READ TEMP",
+    "80    CTRL.CHAR$=CTRL.CHAR$+CHR$(TEMP)",
+    "90 NEXT",
+    "100 ARROW$=\"\":FOR I = 1 TO 4:READ TEMP:ARROW$=ARROW$+CHR$(TEMP):NEXT",
+    "110 DATA 8,13,27,72,80,72,80",
+};
+
+// The string-input subroutine. Three lines differ from the first version of this program:
+// 50140 takes a negative field length as 0 (SPACE$ in 50245 stopped the program), 50200 lets
+// a backspace in an empty field go by (LEFT$ with -1 stopped it), and 50245 ends with a
+// semicolon so that a field on row 24 does not scroll the screen.
+constexpr std::array<std::string_view, 28> kStringSubroutine = {
+    "50000 '",
+    "50080  '****************************************************",
+    "50090  '* SUBROUTINE FOR STRING INPUT WITH LENGTH CHECKING *",
+    "50100  '****************************************************",
+    "50110 '",
+    "50120 USER.STRING$ = \"\":TEMP$=\"\" ' NULL STRING",
+    "50140 I = 0:IF STRING.LENGTH% < 0 THEN STRING.LENGTH% = 0",
+    "50150 WHILE I <= STRING.LENGTH%+1 AND TEMP$ <> CHR$(13)",
+    "50155    UPKEY%=0",
+    "50160    GOSUB 55000:IF INSTR(CTRL.CHAR$,TEMP$) = 0 THEN I=I+1",
+    "50170    ' CHECK FOR ESCAPE CODES (ARROW KEYS).",
+    "50180    IF LEN(TEMP$)>1 THEN TEMP$ = RIGHT$(TEMP$,1):IF INSTR(TEMP$,CHR$(72)) > 0 THEN "
+    "UPKEY%=1:RETURN ELSE 50250",
+    "50190    ' CHECK FOR BACKSPACE KEY",
+    "50200    IF TEMP$ <> CHR$(8) OR LEN(USER.STRING$) = 0 THEN 50220",
+    "50202       USER.STRING$=LEFT$(USER.STRING$,LEN(USER.STRING$)-1)",
+    "50203       LOCATE X,Y:PRINT USER.STRING$;",
+    "50204       LOCATE X,Y+LEN(USER.STRING$)",
+    "50205       I=I-1:GOTO 50160",
+    "50220    IF I > STRING.LENGTH% AND TEMP$ <> CHR$(13) THEN SOUND 200,3::I=STRING.LENGTH%:GOTO "
+    "50160",
+    "50230    IF INSTR(CTRL.CHAR$,TEMP$) = 0 THEN USER.STRING$ = USER.STRING$ + TEMP$:GOTO 50240",
+    "50240 WEND",
+    "50245 LOCATE X,Y:PRINT USER.STRING$;SPACE$(STRING.LENGTH%-LEN(USER.STRING$));",
+    "50250 RETURN",
+    "55000 ' GET CHAR",
+    "55010 LOCATE X,Y+I:PRINT CHR$(219);:TEMP$=INKEY$:IF TEMP$=\"\" THEN 55010",
+    "55020 LOCATE X,Y+I",
+    "55030 IF INSTR(CTRL.CHAR$,TEMP$) = 0 AND LEN(TEMP$) = 1 THEN PRINT TEMP$; ELSE PRINT "
+    "CHR$(254);",
+    "55040 RETURN",
+};
+
+// Bytes that cannot stand raw in the program file: 0 is lost when BASICA reads the line and
+// 26 ends the file. PRINT shows both as their glyphs when they come from CHR$.
+bool BreaksBasicFile(std::uint8_t ch) { return ch == 0 || ch == 26; }
+
+// Bytes that PRINT acts on instead of showing: bell, tab, line feed, home, form feed
+// (clears the screen), carriage return and the four cursor moves.
+bool ActedOnByPrint(std::uint8_t ch) { return ch == 7 || (ch >= 9 && ch <= 13) || (ch >= 28 && ch <= 31); }
+
+// A cell's byte as the text that goes between a print's double quotes.
+std::string BasicCellText(std::uint8_t ch) {
+  if (ch == kDoubleQuote) return "\";QUOTE;\"";
+  if (BreaksBasicFile(ch)) return "\";CHR$(" + DecimalText(ch) + ");\"";
+  if (ActedOnByPrint(ch)) return std::string(1, static_cast<char>(kBlank));
+  return std::string(1, static_cast<char>(ch));
+}
+
+std::int16_t BasicBackground(std::int16_t back) { return back > kHighestBackground ? 0 : back; }
+
+// The screen rows. Each print is built as one program line so its length can be kept within
+// BASICA's limit.
+class BasicRows : public RowWriter {
+ public:
+  BasicRows(OutputText& out, int& line, RunningColours& running)
+      : out_(out), line_(line), running_(running) {}
+
+  void BeginRow(const WrittenRow& row) override {
+    out_.PutNumber(line_).Put(" LOCATE ").PutNumber(row.row).Put(",").PutNumber(row.first_col).EndLine();
+    Advance();
+    OpenPrint();
+  }
+
+  void PutCell(const WrittenRow& row, const RowCell& cell) override {
+    const bool fore_change = StartsForegroundChange(cell, running_, row.text_up_to_cursor);
+    if (fore_change || BackgroundDiffers(cell, running_)) {
+      if (fore_change) running_.fore = cell.fore;
+      running_.back = BasicBackground(cell.back);
+      ClosePrint(row.row >= 24);
+      Advance();
+      out_.PutNumber(line_).Put(" LOCATE ").PutNumber(cell.row).Put(",").PutNumber(cell.col);
+      out_.Put(":COLOR ").PutNumber(BasicForeground(running_.fore)).Put(",").PutNumber(running_.back);
+      out_.EndLine();
+      Advance();
+      OpenPrint();
+    }
+    const std::string text = BasicCellText(cell.ch);
+    // Room for the text and the closing double quote and semicolon.
+    if (print_.size() + text.size() + 2 > kMaxLineLength) {
+      ClosePrint(true);
+      Advance();
+      OpenPrint();
+    }
+    print_ += text;
+  }
+
+  void EndRow(const WrittenRow& row) override {
+    // A print ending on row 24, or filling row 23 to its last column, would scroll the screen.
+    ClosePrint(row.row >= 24 || (row.row == 23 && row.last_col == kGridColumns));
+    Advance();
+  }
+
+ private:
+  void Advance() { line_ += kLineStep; }
+  void OpenPrint() { print_ = DecimalText(line_) + " PRINT\""; }
+  void ClosePrint(bool keep_line) {
+    out_.Put(print_).Put(keep_line ? "\";" : "\"").EndLine();
+    print_.clear();
+  }
+
+  OutputText& out_;
+  int& line_;
+  RunningColours& running_;
+  std::string print_;
+};
+
+}  // namespace
+
+int BasicForeground(int fore) { return (fore & 15) + (fore >= 16 ? 16 : 0); }
+
+GeneratedFile BuildBasicProgram(const Design& design, std::int16_t cursor_col) {
+  OutputText out;
+  RunningColours running = ScannedStartColours(design);
+  for (const std::string_view line : kHead) out.Line(line);
+  running.back = BasicBackground(running.back);
+  out.Put("60 COLOR ").PutNumber(BasicForeground(running.fore)).Put(",").PutNumber(running.back).EndLine();
+
+  int line = kFirstRowLine;
+  BasicRows rows(out, line, running);
+  WalkWrittenRows(design, ClampedBounds(design.Used), cursor_col, rows);
+
+  const int field_count = std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
+  int last_line = line - kLineStep;
+  for (int slot = 1; slot <= field_count; ++slot) {
+    line += kLineStep;
+    out.PutNumber(line).Put(" ").Put(design.InputFields.Get(slot).BasicSnippet).EndLine();
+    last_line = line;
+    if (slot >= 2) {
+      out.PutNumber(line + 5).Put(" IF UPKEY% THEN GOTO ").PutNumber(line - kLineStep).EndLine();
+      last_line = line + 5;
+    }
+  }
+  if (last_line >= kBasicEndLine) {
+    GeneratedFile refused;
+    refused.refusal = "Too much for one BASIC program: its lines would reach 40000. Nothing written.";
+    return refused;
+  }
+
+  out.Line("40000 END");
+  for (const std::string_view text : kStringSubroutine) out.Line(text);
+  return FinishedFile(out.Bytes(), running);
+}
+
+bool WriteBasicProgram(Editor& ed) {
+  ClearMessageLine(ed);
+  const std::string file_name = FileNameWithDefault(ed.state, ".BAS");
+  ShowCreatingMessage(ed, file_name);
+  const bool written = SaveGeneratedFile(ed, file_name, BuildBasicProgram(ed.design, ed.state.CursorCol));
+  if (written) ClearMessageLine(ed);
+  ShowStatusLine(ed);
+  return written;
+}
+
+}  // namespace velm

@@ -1,0 +1,44 @@
+#pragma once
+// The BASIC program writer: the design as a line-numbered BASICA program that clears the
+// screen, draws every written row with LOCATE, COLOR and PRINT, reads the input fields (the
+// string fields through its own input subroutine at lines 50000 to 55040) and ends.
+//
+// Where the plain rules would give a program that loses part of the screen or stops with an
+// error on a real BASICA, the program is written so that it does not:
+// - a print that ends on row 24, or that fills row 23 up to column 80, ends with a
+//   semicolon, so the screen does not scroll up;
+// - no program line is longer than BASICA's 255 characters: a longer print is split into
+//   several prints joined by a trailing semicolon;
+// - a background change is written wherever the background differs, and text of any colour
+//   (black too) starts a foreground change;
+// - a foreground of 32 or more is written as the colour the cell shows (its low 4 bits, plus
+//   16 when it blinks);
+// - bytes that would break the file (0 and 26) are printed as CHR$(n); bytes that PRINT acts
+//   on instead of showing them (7, 9 to 13, 28 to 31: bell, tab, line feed, home, clear
+//   screen, carriage return, cursor moves) are written as blanks, so the rest of the row stays
+//   in its columns;
+// - a program whose line numbers would reach 40000 (the END line) is refused.
+#include <cstdint>
+
+#include "editor/console.h"
+#include "writers/row_walk.h"
+
+namespace velm {
+
+inline constexpr int kBasicEndLine = 40000;
+
+// Builds the program from the design; the rows are design.Used as the Save menu left them.
+// cursor_col is the column of the text-up-to-cursor test. A program too long for its line
+// numbers comes back with `refusal` set and no bytes.
+GeneratedFile BuildBasicProgram(const Design& design, std::int16_t cursor_col);
+
+// The number a COLOR statement takes for a text colour: the colour the cell shows, its low
+// 4 bits, plus 16 when it blinks (16 and above).
+int BasicForeground(int fore);
+
+// Save menu, key B: shows "Creating NAME.BAS" and writes the file. On success CurFore and
+// CurBack take the program's running colours; true. A refused program or a file that cannot
+// be written is reported and leaves the editor state as it was; false.
+bool WriteBasicProgram(Editor& ed);
+
+}  // namespace velm

@@ -1,0 +1,142 @@
+#include "writers/dbase_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "writers/save_menu.h"
+
+namespace velm {
+
+namespace {
+
+constexpr char kApostrophe = '\'';
+constexpr std::uint8_t kFieldMark = 254;
+constexpr std::size_t kMaxLineLength = 254;  // the longest command line dBASE III Plus takes
+
+constexpr std::array<std::string_view, 8> kColourLetters = {"N", "B", "G", "BG", "R", "RB", "GR", "W"};
+
+// Bytes dBASE would act on rather than show (NUL ends a string; bell, backspace, tab, line
+// feed, vertical tab, form feed, carriage return move or sound).
+bool ActedOnByDbase(std::uint8_t ch) { return ch == 0 || (ch >= 7 && ch <= 13); }
+
+// A cell's byte as the text that goes inside a SAY's apostrophes.
+std::string DbaseCellText(std::uint8_t ch) {
+  if (ch == kApostrophe) return "'+\"'\"+'";
+  if (ch == 26) return "'+CHR(26)+'";  // would end the file
+  if (ch == kFieldMark || ActedOnByDbase(ch)) return " ";
+  return std::string(1, static_cast<char>(ch));
+}
+
+std::string SetColourLine(const RunningColours& running) {
+  return "   SET COLOR TO " + DbaseColourLetters(running.fore) + "/" +
+         DbaseColourLetters(running.back % 8);
+}
+
+class DbaseRows : public RowWriter {
+ public:
+  DbaseRows(OutputText& out, const Design& design, bool colour, RunningColours& running)
+      : out_(out), design_(design), colour_(colour), running_(running) {}
+
+  void BeginRow(const WrittenRow& row) override { OpenSay(row.row, row.first_col); }
+
+  void PutCell(const WrittenRow& row, const RowCell& cell) override {
+    const bool fore_change = StartsForegroundChange(cell, running_, row.PassesSpanTest());
+    if (colour_ && (fore_change || BackgroundDiffers(cell, running_))) {
+      if (fore_change) running_.fore = cell.fore;
+      running_.back = cell.back;
+      CloseSay();
+      out_.Line(SetColourLine(running_));
+      OpenSay(cell.row, cell.col);
+    }
+    const std::string text = DbaseCellText(cell.ch);
+    // Room for the text and the closing apostrophe.
+    if (say_.size() + text.size() + 1 > kMaxLineLength) {
+      CloseSay();
+      OpenSay(cell.row, cell.col);
+    }
+    say_ += text;
+  }
+
+  void EndRow(const WrittenRow&) override { CloseSay(); }
+
+  void AfterEveryRow(int) override {
+    // A colour line wherever the teletype colour changes, carrying the running colours.
+    const int count = std::clamp<int>(design_.TeletypeCount, 0, kTableSlots);
+    std::int16_t previous = 0;
+    for (int slot = 1; slot <= count; ++slot) {
+      const std::int16_t fore = design_.Teletypes.Get(slot).Fore;
+      if (fore != previous) out_.Line(SetColourLine(running_));
+      previous = fore;
+    }
+  }
+
+ private:
+  // dBASE counts rows and columns from 0.
+  void OpenSay(int row, int col) {
+    say_ = "   @ " + DecimalText(row - 1) + "," + DecimalText(col - 1) + " SAY '";
+  }
+  void CloseSay() {
+    out_.Put(say_).PutChar(kApostrophe).EndLine();
+    say_.clear();
+  }
+
+  OutputText& out_;
+  const Design& design_;
+  bool colour_;
+  RunningColours& running_;
+  std::string say_;
+};
+
+}  // namespace
+
+std::string DbaseColourLetters(int colour) {
+  const int shown = colour & 15;
+  std::string letters(kColourLetters[static_cast<std::size_t>(shown & 7)]);
+  if (shown >= 8) letters += "+";
+  if (colour >= 16) letters += "*";
+  return letters;
+}
+
+GeneratedFile BuildDbaseProgram(const Design& design, std::int16_t cursor_col, bool colour) {
+  OutputText out;
+  out.Line("SET TALK OFF");
+  RunningColours running = ScannedStartColours(design);
+  if (colour) {
+    out.Line("   SET COLOR ON");
+    out.Line(SetColourLine(running));
+  } else {
+    out.Line(" SET COLOR OFF");
+  }
+  out.Line("CLEAR");
+
+  DbaseRows rows(out, design, colour, running);
+  WalkWrittenRows(design, ClampedBounds(design.Used), cursor_col, rows);
+
+  // Each snippet as it stands, its LF CR break between the two commands included.
+  const int field_count = std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
+  for (int slot = 1; slot <= field_count; ++slot) out.Line(design.InputFields.Get(slot).DbaseSnippet);
+  out.Line("READ");
+  return FinishedFile(out.Bytes(), running);
+}
+
+bool WriteDbaseProgram(Editor& ed) {
+  EditorState& st = ed.state;
+  ClearMessageLine(ed);
+  ed.console.Write("Do you want color? (Y/N) ");
+  const bool colour = AskYesNo(ed);
+
+  ClearMessageLine(ed);
+  const std::string file_name = FileNameWithDefault(st, ".PRG");
+  ShowCreatingMessage(ed, file_name);
+  GeneratedFile program = BuildDbaseProgram(ed.design, st.CursorCol, colour);
+  std::string program_name = st.ProgramName;
+  StripColon(program_name);
+  program.ProgramName = program_name;
+  const bool written = SaveGeneratedFile(ed, file_name, program);
+  if (written) ClearMessageLine(ed);
+  ShowStatusLine(ed);
+  return written;
+}
+
+}  // namespace velm

@@ -1,0 +1,120 @@
+#include "writers/prolog_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "writers/save_menu.h"
+
+namespace velm {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kHead = {
+    "        /*  CREATED by VELM SCREEN - TORVEK ENTERPRISES  */",
+    "predicates",
+    "        screen(integer)",
+    "        test",
+    "goal",
+    "        test.",
+    "clauses",
+    "        screen(1):-",
+    " ",
+};
+
+constexpr std::array<std::string_view, 9> kTail = {
+    "                !.",
+    "        screen(2):-",
+    "                !.",
+    "        /*  Test view predicate  */",
+    "        test:-",
+    "                screen(1),",
+    "                readchar(_),",
+    "                !.",
+    "        /*  END OF VELM SCREEN GENERATED CODE  */",
+};
+
+// Bytes the screen would act on rather than show (NUL ends a string; bell, backspace, tab,
+// line feed, vertical tab, form feed, carriage return move or sound).
+bool ActedOnByProlog(std::uint8_t ch) { return ch == 0 || (ch >= 7 && ch <= 13); }
+
+// A cell's byte as the text that goes inside a write's double quotes.
+std::string PrologCellText(std::uint8_t ch) {
+  if (ch == '"') return "\\\"";
+  if (ch == '\\') return "\\\\";
+  if (ch == 26) return "\",\"\\26\",\"";  // would end the file: a write argument of its own
+  if (ActedOnByProlog(ch)) return " ";
+  return std::string(1, static_cast<char>(ch));
+}
+
+void PutAttribute(OutputText& out, const RunningColours& running) {
+  out.Put("attribute(").PutNumber(running.back * 16 + running.fore).Put("),").EndLine();
+}
+
+// Turbo Prolog counts rows and columns from 0.
+void PutCursor(OutputText& out, int row, int col) {
+  out.Put("cursor(").PutNumber(row - 1).Put(",").PutNumber(col - 1).Put("),").EndLine();
+}
+
+void OpenWrite(OutputText& out) { out.Put("write(\""); }
+void CloseWrite(OutputText& out) { out.Put("\"),").EndLine(); }
+
+class PrologRows : public RowWriter {
+ public:
+  PrologRows(OutputText& out, RunningColours& running) : out_(out), running_(running) {}
+
+  void BeginRow(const WrittenRow& row) override {
+    PutCursor(out_, row.row, row.first_col);
+    OpenWrite(out_);
+  }
+
+  void PutCell(const WrittenRow& row, const RowCell& cell) override {
+    const bool fore_change =
+        ForegroundDiffers(cell, running_) && !cell.IsBlank() && row.PassesSpanTest();
+    if (fore_change || BackgroundDiffers(cell, running_)) {
+      if (fore_change) running_.fore = cell.fore;
+      running_.back = cell.back;
+      CloseWrite(out_);
+      PutCursor(out_, cell.row, cell.col);
+      PutAttribute(out_, running_);
+      OpenWrite(out_);
+    }
+    out_.Put(PrologCellText(cell.ch));
+  }
+
+  void EndRow(const WrittenRow&) override { CloseWrite(out_); }
+
+ private:
+  OutputText& out_;
+  RunningColours& running_;
+};
+
+}  // namespace
+
+GeneratedFile BuildPrologProgram(const Design& design, std::int16_t cursor_col) {
+  OutputText out;
+  for (const std::string_view line : kHead) out.Line(line);
+  RunningColours running = ScannedStartColours(design);
+  PutAttribute(out, running);
+
+  PrologRows rows(out, running);
+  WalkWrittenRows(design, ClampedBounds(design.Used), cursor_col, rows);
+
+  const int field_count = std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
+  for (int slot = 1; slot <= field_count; ++slot) out.Line(design.InputFields.Get(slot).PrologSnippet);
+  for (const std::string_view line : kTail) out.Line(line);
+  return FinishedFile(out.Bytes(), running);
+}
+
+bool WritePrologProgram(Editor& ed) {
+  ClearMessageLine(ed);
+  const std::string file_name = FileNameWithDefault(ed.state, ".PRO");
+  ShowCreatingMessage(ed, file_name);
+  const bool written =
+      SaveGeneratedFile(ed, file_name, BuildPrologProgram(ed.design, ed.state.CursorCol));
+  ShowStatusLine(ed);
+  return written;
+}
+
+}  // namespace velm

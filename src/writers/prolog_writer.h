@@ -1,0 +1,34 @@
+#pragma once
+// The Prolog program writer: the design as a Turbo Prolog program whose clause screen(1)
+// sets the text attribute, moves the cursor and writes each row with the built-ins
+// attribute, cursor and write, reads the input fields, and whose goal shows the screen and
+// waits for a key.
+//
+// Where the plain rules would give a program that Turbo Prolog refuses or that draws the
+// screen wrongly, it is written so that it does not:
+// - positions count from 0, as cursor(Row,Col) does (design row 1, column 1 is cursor(0,0));
+// - a double quote or backslash in the text is escaped (\" and \\), a byte that would end
+//   the line or the file (26) goes in as a further write argument ("ab","\26","cd"), and a
+//   byte the screen would act on (0, 7 to 13) is a blank;
+// - a background change is written wherever the background differs, and the attribute then
+//   carries the cell's background;
+// - the test clause calls screen(1), the predicate the program declares.
+// The attribute number is CurBack x 16 + CurFore as it stands, so a text colour of 16 or more
+// does not blink but runs into the background bits.
+#include <cstdint>
+
+#include "editor/console.h"
+#include "writers/row_walk.h"
+
+namespace velm {
+
+// Builds the program from the design; the rows are design.Used as the Save menu left them.
+// cursor_col is the column of the text-span test.
+GeneratedFile BuildPrologProgram(const Design& design, std::int16_t cursor_col);
+
+// Save menu, key L: shows "Creating NAME.PRO" and writes the file. On success CurFore and
+// CurBack take the program's running colours; true. A failed write changes nothing; false.
+// The MessageLine is left as it was.
+bool WritePrologProgram(Editor& ed);
+
+}  // namespace velm

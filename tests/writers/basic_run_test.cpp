@@ -1,0 +1,196 @@
+// Generated BASIC programs run in PC-BASIC: the screen they leave, read from video memory,
+// must be the design, and typed keys must reach the input fields' variables.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "commands/input_fields.h"
+#include "support/basic_program.h"
+#include "support/pascal_program.h"
+#include "writers/basic_writer.h"
+#include "writers/save_menu.h"
+#include "writers/writer_test_support.h"
+
+namespace velm {
+namespace {
+
+using test::BasicRun;
+using test::BlankDesign;
+using test::PutText;
+using namespace std::literals;
+
+// Bytes that BASICA's PRINT acts on instead of showing; the writer puts blanks there.
+bool ActedOnByPrint(std::uint8_t ch) { return ch == 7 || (ch >= 9 && ch <= 13) || (ch >= 28 && ch <= 31); }
+
+std::string Cell(std::uint8_t ch, int attr) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d/%02X", ch, attr);
+  return text;
+}
+
+// One line per cell of rows 1..24 that differs. Written cells must show the design's
+// character and background; text (any character but a blank) its foreground and blink too,
+// since every row of these designs passes the text-up-to-cursor test. Every other cell must
+// be a blank.
+std::vector<std::string> ScreenDifferences(const BasicRun& run, const Design& d) {
+  std::vector<std::string> differences;
+  const UsedArea& u = d.Used;
+  for (int row = 1; row <= 24; ++row) {
+    const bool written = row >= u.FirstRow && row <= u.LastRow && u.FirstCol < u.LastCol &&
+                         !RowIsEmpty(d, row, u.FirstCol, u.LastCol);
+    for (int col = 1; col <= 80; ++col) {
+      const std::uint8_t got_ch = run.Char(col, row);
+      const int got_attr = run.Attr(col, row);
+      bool same = true;
+      std::string want;
+      if (written && col >= u.FirstCol && col <= u.LastCol) {
+        const std::uint8_t ch = d.CharGrid.Get(col, row);
+        const int fore = d.ForeGrid.Get(col, row), back = d.BackGrid.Get(col, row) & 7;
+        if (!ActedOnByPrint(ch) && got_ch != ch) same = false;
+        if (((got_attr >> 4) & 7) != back) same = false;
+        const int want_fore = (fore & 15) | (fore >= 16 ? 0x80 : 0);
+        if (ch != 32 && (got_attr & 0x8F) != want_fore) same = false;
+        want = Cell(ch, want_fore | back << 4);
+      } else {
+        same = got_ch == 32;
+        want = "a blank";
+      }
+      if (!same && differences.size() < 12)
+        differences.push_back("col " + std::to_string(col) + " row " + std::to_string(row) +
+                              ": got " + Cell(got_ch, got_attr) + ", want " + want);
+    }
+  }
+  return differences;
+}
+
+void ExpectRanCleanly(const BasicRun& run) {
+  ASSERT_TRUE(run.ran) << run.log;
+  EXPECT_TRUE(run.error == 0 && run.error_line == 0)
+      << "BASIC error " << run.error << " in " << run.error_line;
+}
+
+class BasicRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string& missing = test::PcBasicMissing();
+    if (!missing.empty()) {
+      if (std::getenv("CI") != nullptr) FAIL() << missing;
+      GTEST_SKIP() << missing;
+    }
+    ASSERT_FALSE(folder_.path().empty());
+  }
+
+  // Writes the design's program and runs it with the keys queued.
+  BasicRun RunProgram(const Design& d, std::int16_t cursor_col, std::string_view keys = {},
+                      const std::vector<std::string>& variables = {}) {
+    const GeneratedFile program = BuildBasicProgram(d, cursor_col);
+    EXPECT_TRUE(program.refusal.empty()) << program.refusal;
+    return test::RunBasicProgram(folder_.path(), "DEMO.BAS", program.bytes, keys, variables);
+  }
+
+ private:
+  test::TempFolder folder_{"velm-bas"};
+};
+
+TEST_F(BasicRunTest, ColoursCharactersAndQuotesComeOutAsDesigned) {
+  Design d = BlankDesign({1, 80, 1, 24});
+  for (int i = 0; i < 80; ++i) PutText(d, 1 + i, 1, std::string(1, static_cast<char>(128 + i)), 15, 1);
+  for (int i = 0; i < 48; ++i) PutText(d, 1 + i, 2, std::string(1, static_cast<char>(208 + i)), 7);
+  for (int fore = 0; fore < 16; ++fore)  // all 16 text colours, black on grey
+    PutText(d, 1 + 3 * fore, 3, "ab", fore, fore == 0 ? 7 : 0);
+  for (int fore = 16; fore < 32; ++fore) PutText(d, 1 + 3 * (fore - 16), 4, "bl", fore);
+  PutText(d, 60, 4, "x", 129);  // blinking blue
+  PutText(d, 62, 4, "y", 47);
+  for (int back = 0; back <= 8; ++back) PutText(d, 1 + 4 * back, 5, " x ", 15, back);
+  PutText(d, 1, 6, "She said \"Hi\" and left", 14);
+  PutText(d, 10, 6, "\"Hi\"", 12, 2);  // a colour change mid-row, on the quotes
+  PutText(d, 1, 7, std::string(79, '"') + "!", 11);  // 79 quotes: a line past 255 characters
+  PutText(d, 1, 8, std::string("a\x07" "b\x09" "c\x0a" "d\x0b" "e\x0c" "f\x0d" "g\x1c" "h\x1d" "i\x1e" "j\x1f" "k", 21), 10);
+  PutText(d, 30, 8, std::string("n\x00o\x1ap", 5), 13);
+  // A blue box on a black screen, blanks of colour 0 inside it.
+  PutText(d, 30, 10, "\xC9\xCD\xCD\xCD\xBB", 14, 1);
+  for (int row = 11; row <= 12; ++row) {
+    PutText(d, 30, row, "\xBA", 14, 1);
+    PutText(d, 31, row, "   ", 0, 1);
+    PutText(d, 34, row, "\xBA", 14, 1);
+  }
+  PutText(d, 30, 13, "\xC8\xCD\xCD\xCD\xBC", 14, 1);
+  PutText(d, 1, 16, std::string(80, ' '), 0, 7);  // a grey bar with black text
+  PutText(d, 2, 16, "File  Edit", 0, 7);
+  for (int i = 0; i < 80; ++i) PutText(d, 1 + i, 23, std::string(1, static_cast<char>('A' + i % 26)), 1 + i % 15);
+  PutText(d, 1, 24, std::string(80, '-'), 7);
+  PutText(d, 70, 24, "the end.", 12, 4);
+  const BasicRun run = RunProgram(d, 80);
+  ExpectRanCleanly(run);
+  EXPECT_EQ(ScreenDifferences(run, d), std::vector<std::string>{});
+}
+
+TEST_F(BasicRunTest, AColourChangeAtTheFirstCellAndEmptyRows) {
+  Design d = BlankDesign({10, 11, 11, 13});
+  PutText(d, 10, 11, "A", 14, 0);
+  PutText(d, 11, 11, "B", 14, 1);
+  PutText(d, 10, 13, "CD", 12, 3);
+  const BasicRun run = RunProgram(d, 11);
+  ExpectRanCleanly(run);
+  EXPECT_EQ(ScreenDifferences(run, d), std::vector<std::string>{});
+}
+
+// The fields the I command makes, in a design with text around them.
+Design FieldDesign(const std::vector<InputField>& fields) {
+  Design d = BlankDesign({1, 40, 1, 24});
+  PutText(d, 1, 1, "Top row stays on top", 15);
+  d.HasInputFields = true;
+  for (const InputField& field : fields) d.InputFields.Set(++d.InputFieldCount, field);
+  return d;
+}
+
+TEST_F(BasicRunTest, TypedKeysReachTheFieldsVariables) {
+  const Design d = FieldDesign({
+      BuildInputField(FieldType::String, 5, 10, "PERSON", 6),
+      BuildInputField(FieldType::Integer, 5, 11, "COUNT", 0),
+      BuildInputField(FieldType::Real, 5, 12, "RATE", 0),
+      BuildInputField(FieldType::String, 5, 13, "CITY", 4),
+  });
+  // Backspace in the empty field, a correction, Enter; numbers; a text longer than the field.
+  const BasicRun run = RunProgram(d, 40, "\bBox\bb\r" "42\r" "3.5\r" "Springfield\r",
+                           {"PERSON$", "COUNT%", "RATE!", "CITY$"});
+  ExpectRanCleanly(run);
+  EXPECT_EQ(run.variables.at("PERSON$"), "Bob");
+  EXPECT_EQ(run.variables.at("COUNT%"), "42");
+  EXPECT_EQ(run.variables.at("RATE!"), "3.5");
+  EXPECT_EQ(run.variables.at("CITY$"), "Spri");
+  EXPECT_EQ(run.Char(1, 1), 'T');
+}
+
+TEST_F(BasicRunTest, TheUpArrowGoesBackOneField) {
+  const Design d = FieldDesign({
+      BuildInputField(FieldType::String, 5, 10, "FIRST", 5),
+      BuildInputField(FieldType::Integer, 5, 11, "AGE", 0),
+      BuildInputField(FieldType::String, 5, 12, "LAST", 5),
+  });
+  // Up in the third field goes back to the second, and only there.
+  const BasicRun run = RunProgram(d, 40, "ann\r" "7\r" "\0H" "8\r" "lee\r"sv, {"FIRST$", "AGE%", "LAST$"});
+  ExpectRanCleanly(run);
+  EXPECT_EQ(run.variables.at("FIRST$"), "ann");
+  EXPECT_EQ(run.variables.at("AGE%"), "8");
+  EXPECT_EQ(run.variables.at("LAST$"), "lee");
+}
+
+TEST_F(BasicRunTest, FieldsOnRow24DoNotScrollTheScreenAndANegativeLengthTakesNothing) {
+  const Design d = FieldDesign({
+      BuildInputField(FieldType::Integer, 1, 24, "N", 0),
+      BuildInputField(FieldType::String, 20, 24, "S", 5),
+      BuildInputField(FieldType::String, 20, 20, "T", -3),  // no room: takes nothing
+  });
+  const BasicRun run = RunProgram(d, 40, "5\r" "hi\r" "x\r", {"N%", "S$", "T$"});
+  ExpectRanCleanly(run);
+  EXPECT_EQ(run.variables.at("N%"), "5");
+  EXPECT_EQ(run.variables.at("S$"), "hi");
+  EXPECT_EQ(run.variables.at("T$"), "");
+  EXPECT_EQ(run.Char(1, 1), 'T');
+}
+
+}  // namespace
+}  // namespace velm

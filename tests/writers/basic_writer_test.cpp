@@ -1,0 +1,188 @@
+#include "writers/basic_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "writers/writer_test_support.h"
+
+namespace velm {
+namespace {
+
+using test::BlankDesign;
+using test::ExpectSameBytes;
+using test::PutText;
+using test::ReadFixture;
+using test::SplitCrLf;
+
+// The program's lines between the "60 COLOR" line and "40000 END".
+std::vector<std::string> BodyLines(const GeneratedFile& program) {
+  std::vector<std::string> body;
+  bool in_body = false;
+  for (const std::string& line : SplitCrLf(program.bytes)) {
+    if (line == "40000 END") break;
+    if (in_body) body.push_back(line);
+    if (line.rfind("60 COLOR ", 0) == 0) in_body = true;
+  }
+  return body;
+}
+
+TEST(BasicGolden, WorkedExampleByteForByte) {
+  Design d = BlankDesign({10, 11, 12, 12});
+  PutText(d, 10, 12, "A", 14, 0);
+  PutText(d, 11, 12, "B", 14, 1);
+  const GeneratedFile program = BuildBasicProgram(d, 11);
+  ExpectSameBytes(program.bytes, ReadFixture("worked_example.BAS"));
+  EXPECT_EQ(program.CurFore, 14);
+  EXPECT_EQ(program.CurBack, 1);
+}
+
+TEST(BasicGolden, EmptyDesignKeepsHeadEndAndSubroutine) {
+  ExpectSameBytes(BuildBasicProgram(BlankDesign({80, 0, 12, 12}), 40).bytes,
+                  ReadFixture("empty_design.BAS"));
+}
+
+TEST(BasicGolden, TwoRowsAndThreeFieldsNumberTheirLines) {
+  Design d = BlankDesign({2, 5, 3, 5});
+  PutText(d, 2, 3, "ab", 7);
+  PutText(d, 2, 5, "cd", 7);
+  d.HasInputFields = true;
+  d.InputFieldCount = 3;
+  d.InputFields.Set(1, {"", "LOCATE 8,2:INPUT; A%", "", ""});
+  d.InputFields.Set(2, {"", "X= 9:Y=2:STRING.LENGTH%=4:GOSUB 50000: NAME$=USER.STRING$", "", ""});
+  d.InputFields.Set(3, {"", "LOCATE 10,2:INPUT; P!", "", ""});
+  ExpectSameBytes(BuildBasicProgram(d, 3).bytes, ReadFixture("two_rows_three_fields.BAS"));
+}
+
+TEST(BasicRows, CellsBecomeTheirBasicText) {
+  struct Case {
+    const char* what;
+    std::string cells;
+    std::string print;
+  };
+  const Case cases[] = {
+      {"double quote through QUOTE", "He\"y", "140 PRINT\"He\";QUOTE;\"y\""},
+      {"0 and 26 through CHR$", std::string("a\0b\x1a", 4), "140 PRINT\"a\";CHR$(0);\"b\";CHR$(26);\"\""},
+      {"bytes PRINT acts on become blanks", "\x07\x09\x0a\x0b\x0c\x0d\x1c\x1d\x1e\x1fz",
+       "140 PRINT\"          z\""},
+      {"graphics and 127 stay raw", "\x08\x7f\xdb\xfe", "140 PRINT\"\x08\x7f\xdb\xfe\""},
+  };
+  for (const Case& c : cases) {
+    Design d = BlankDesign({1, static_cast<std::int16_t>(c.cells.size()), 4, 4});
+    PutText(d, 1, 4, c.cells, 7);
+    const std::vector<std::string> body = BodyLines(BuildBasicProgram(d, 1));
+    ASSERT_EQ(body.size(), 2u) << c.what;
+    EXPECT_EQ(body[0], "130 LOCATE 4,1") << c.what;
+    EXPECT_EQ(body[1], c.print) << c.what;
+  }
+}
+
+TEST(BasicRows, PrintsThatWouldScrollTheScreenEndWithASemicolon) {
+  Design d = BlankDesign({1, 80, 22, 24});
+  PutText(d, 1, 22, std::string(80, 'a'), 7);  // row 22 may wrap: the next LOCATE moves on
+  PutText(d, 1, 23, std::string(80, 'b'), 7);
+  PutText(d, 1, 24, "c", 7);
+  PutText(d, 2, 24, "d", 12);
+  const std::vector<std::string> body = BodyLines(BuildBasicProgram(d, 40));
+  const std::vector<std::string> want = {
+      "130 LOCATE 22,1",       "140 PRINT\"" + std::string(80, 'a') + "\"",
+      "150 LOCATE 23,1",       "160 PRINT\"" + std::string(80, 'b') + "\";",
+      "170 LOCATE 24,1",       "180 PRINT\"c\";",
+      "190 LOCATE 24,2:COLOR 12,0", "200 PRINT\"d" + std::string(78, ' ') + "\";",
+  };
+  EXPECT_EQ(body, want);
+}
+
+TEST(BasicRows, ALongPrintIsSplitWithinTheLineLimit) {
+  Design d = BlankDesign({1, 80, 5, 5});
+  PutText(d, 1, 5, std::string(79, '"') + "x", 7);
+  const std::vector<std::string> body = BodyLines(BuildBasicProgram(d, 40));
+  ASSERT_GE(body.size(), 3u);
+  std::string joined;
+  for (std::size_t i = 1; i < body.size(); ++i) {
+    const std::string& line = body[i];
+    EXPECT_LE(line.size(), 255u) << line;
+    const std::size_t open = line.find(" PRINT\"");
+    ASSERT_NE(open, std::string::npos) << line;
+    EXPECT_EQ(line.substr(0, open), std::to_string(140 + 10 * (i - 1)));
+    const bool last = i + 1 == body.size();
+    const std::string close = last ? "\"" : "\";";
+    ASSERT_EQ(line.substr(line.size() - close.size()), close) << line;
+    joined += line.substr(open + 7, line.size() - open - 7 - close.size()) + (last ? "" : "|");
+  }
+  // Split only between whole pieces: a QUOTE is never cut in two.
+  std::string want;
+  for (int i = 0; i < 79; ++i) want += "\";QUOTE;\"";
+  want += "x";
+  std::string unsplit = joined;
+  std::erase(unsplit, '|');
+  EXPECT_EQ(unsplit, want);
+  EXPECT_EQ(joined.find("|;"), std::string::npos);
+}
+
+TEST(BasicColours, ChangesFollowTheMendedRules) {
+  struct Case {
+    const char* what;
+    std::int16_t cursor_col;
+    std::vector<std::string> want;
+  };
+  // Row 6, columns 1..6: "ab" in 14 on 0, two blanks in 0 on 1 (a box), "cd" in 0 on 7. The
+  // scan starts on background 1, so the first print is closed empty.
+  Design d = BlankDesign({1, 6, 6, 6});
+  PutText(d, 1, 6, "ab", 14, 0);
+  PutText(d, 3, 6, "  ", 0, 1);
+  PutText(d, 5, 6, "cd", 0, 7);
+  const Case cases[] = {
+      {"span passes: background alone, then black text", 6,
+       {"130 LOCATE 6,1", "140 PRINT\"\"", "150 LOCATE 6,1:COLOR 14,0", "160 PRINT\"ab\"",
+        "170 LOCATE 6,3:COLOR 14,1", "180 PRINT\"  \"", "190 LOCATE 6,5:COLOR 0,7",
+        "200 PRINT\"cd\""}},
+      // No text up to the cursor: the foreground stays, the backgrounds are still written.
+      {"span fails", 0,
+       {"130 LOCATE 6,1", "140 PRINT\"\"", "150 LOCATE 6,1:COLOR 14,0", "160 PRINT\"ab\"",
+        "170 LOCATE 6,3:COLOR 14,1", "180 PRINT\"  \"", "190 LOCATE 6,5:COLOR 14,7",
+        "200 PRINT\"cd\""}},
+  };
+  for (const Case& c : cases) {
+    const GeneratedFile program = BuildBasicProgram(d, c.cursor_col);
+    EXPECT_EQ(BodyLines(program), c.want) << c.what;
+    EXPECT_EQ(program.CurBack, 7) << c.what;
+  }
+}
+
+TEST(BasicColours, ForegroundsAreWrittenAsTheColourTheCellShows) {
+  EXPECT_EQ(BasicForeground(7), 7);
+  EXPECT_EQ(BasicForeground(20), 20);
+  EXPECT_EQ(BasicForeground(129), 17);  // blinking blue
+  EXPECT_EQ(BasicForeground(47), 31);
+  Design d = BlankDesign({1, 3, 2, 2});
+  PutText(d, 1, 2, "x", 129);
+  PutText(d, 2, 2, "yz", 7);
+  const GeneratedFile program = BuildBasicProgram(d, 3);
+  const std::vector<std::string> body = BodyLines(program);
+  EXPECT_EQ(SplitCrLf(program.bytes)[11], "60 COLOR 17,0");
+  EXPECT_EQ(body[2], "150 LOCATE 2,2:COLOR 7,0");
+  EXPECT_EQ(program.CurFore, 7);
+}
+
+TEST(BasicLines, AProgramThatWouldReachLine40000IsRefused) {
+  // Every cell of 24 rows but the first a new colour (two line numbers each) and 100 fields:
+  // the last field takes line 39990 and its UPKEY line 39995.
+  Design d = BlankDesign({1, 80, 1, 24});
+  for (int row = 1; row <= 24; ++row)
+    for (int col = 1; col <= 80; ++col) PutText(d, col, row, "x", 1 + (col + row) % 15);
+  d.InputFieldCount = 100;
+  for (int slot = 1; slot <= 100; ++slot) d.InputFields.Set(slot, {"", "LOCATE 1,1:INPUT; A%", "", ""});
+  const GeneratedFile fits = BuildBasicProgram(d, 40);
+  EXPECT_TRUE(fits.refusal.empty());
+  EXPECT_NE(fits.bytes.find("\r\n39995 IF UPKEY% THEN GOTO 39980\r\n40000 END\r\n"), std::string::npos);
+  // Black text in the first cell is one change more: the last field would be line 40010.
+  d.ForeGrid.Set(1, 1, 0);
+  const GeneratedFile refused = BuildBasicProgram(d, 40);
+  EXPECT_TRUE(refused.bytes.empty());
+  EXPECT_NE(refused.refusal.find("40000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velm

@@ -1,0 +1,110 @@
+// The BASIC, dBASE and Prolog writers through the Save menu, by key scripts on the headless
+// monitor, in a fresh temporary folder that is the current folder while a test runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/dos_files.h"
+#include "support/headless_session.h"
+#include "writers/basic_writer.h"
+#include "writers/dbase_writer.h"
+#include "writers/prolog_writer.h"
+#include "writers/writer_test_support.h"
+
+namespace velm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::HeadlessSession;
+using test::PutText;
+
+class ProgramWriterKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "velm-writers-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    fs::current_path(folder_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::current_path(old_, ignored);
+    fs::remove_all(folder_, ignored);
+  }
+  static std::string Read(const std::string& name) {
+    FileError error;
+    return ReadWholeFile(name, &error).value_or("<unreadable: " + error.reason + ">");
+  }
+  bool Exists(const std::string& name) const { return fs::exists(folder_ / name); }
+
+  fs::path old_, folder_;
+};
+
+// A in 14 on 0 and B in 12 on 1 on row 12, a string field's marks on row 14.
+void PutDesign(Design& d) {
+  PutText(d, 10, 12, "A", 14, 0);
+  PutText(d, 11, 12, "B", 12, 1);
+  PutText(d, 10, 14, "\xFE\xFE\xFE", 7);
+  d.Used = {10, 12, 5, 20};
+}
+
+struct WriterCase {
+  const char* keys;  // after the name: the key and the answers
+  const char* file;
+  GeneratedFile (*build)(const Design&, std::int16_t cursor_col);  // what the file must hold
+};
+const WriterCase kWriters[] = {
+    {"B", "DEMO.BAS", BuildBasicProgram},
+    {"dy", "DEMO.PRG", [](const Design& d, std::int16_t col) { return BuildDbaseProgram(d, col, true); }},
+    {"L", "DEMO.PRO", BuildPrologProgram},
+};
+
+TEST_F(ProgramWriterKeys, EachKeyWritesItsProgramAndTakesItsColours) {
+  for (const WriterCase& c : kWriters) {
+    HeadlessSession s;
+    s.Start();
+    PutDesign(s.ed.design);
+    s.ed.state.CursorCol = 11;
+    s.Loop(std::string("Sa:demo{Enter}") + c.keys);
+    ASSERT_TRUE(Exists(c.file)) << c.keys;
+    EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 12, 12, 14})) << c.keys;
+    const GeneratedFile expected = c.build(s.ed.design, 11);
+    EXPECT_EQ(Read(c.file), expected.bytes) << c.keys;
+    EXPECT_EQ(s.ed.state.CurFore, expected.CurFore) << c.keys;
+    EXPECT_EQ(s.ed.state.CurBack, expected.CurBack) << c.keys;
+    EXPECT_EQ(s.ed.state.CurFore, 7) << c.keys;  // the marks' colour, written last
+    // The dBASE file has blanks for the marks; the design keeps them.
+    EXPECT_EQ(s.ed.design.CharGrid.Get(11, 14), 254) << c.keys;
+    fs::remove(folder_ / c.file);
+  }
+}
+
+TEST_F(ProgramWriterKeys, AFailedWriteChangesNothing) {
+  for (const WriterCase& c : kWriters) {
+    HeadlessSession s;
+    s.Start();
+    PutDesign(s.ed.design);
+    s.ed.state.CurFore = 3;
+    s.ed.state.CurBack = 2;
+    s.Loop(std::string("Snodir/a:demo{Enter}") + c.keys);
+    EXPECT_EQ(s.ed.state.CurFore, 3) << c.keys;
+    EXPECT_EQ(s.ed.state.CurBack, 2) << c.keys;
+    EXPECT_EQ(s.ed.state.ProgramName, "NODIR/A:DEMO") << c.keys;
+    EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 12, 5, 20})) << c.keys;
+    EXPECT_TRUE(fs::is_empty(folder_)) << c.keys;
+  }
+}
+
+TEST_F(ProgramWriterKeys, DbaseKeepsTheNameAfterItsColon) {
+  HeadlessSession s;
+  s.Start();
+  PutDesign(s.ed.design);
+  s.Loop("Sa:demo{Enter}Dn");
+  EXPECT_TRUE(Exists("DEMO.PRG"));
+  EXPECT_EQ(s.ed.state.ProgramName, "DEMO");
+}
+
+}  // namespace
+}  // namespace velm
