@@ -101,8 +101,17 @@ void Console::Writeln(std::string_view text) {
   WriteChar(kLineFeed);
 }
 
-std::string Console::Readln(std::size_t keep) {
+std::string Console::Readln(std::size_t keep, std::size_t echo_columns) {
   std::string line;
+  // Removes the last character and its echo. The echo in the last echo column holds the
+  // cursor on itself, so it is blanked where it stands.
+  const auto remove_last = [&] {
+    if (line.size() == echo_columns)
+      screen_.Put(cursor_col_, cursor_row_, {32, attr_});
+    else if (line.size() < echo_columns)
+      Write("\b \b");
+    line.pop_back();
+  };
   for (;;) {
     const std::uint8_t key = ReadKey();
     if (key == 0) {
@@ -112,15 +121,15 @@ std::string Console::Readln(std::size_t keep) {
       WriteChar(kLineFeed);
       return line.substr(0, keep);
     } else if (key == kBackspace) {
-      if (!line.empty()) {
-        line.pop_back();
-        Write("\b \b");
-      }
+      if (!line.empty()) remove_last();
     } else if (key == kEscape) {
-      for (; !line.empty(); line.pop_back()) Write("\b \b");
+      while (!line.empty()) remove_last();
     } else if (key >= 32 && line.size() < kLineBufferSize) {
       line.push_back(static_cast<char>(key));
-      WriteChar(key);
+      if (line.size() < echo_columns)
+        WriteChar(key);
+      else if (line.size() == echo_columns)
+        screen_.Put(cursor_col_, cursor_row_, {key, attr_});
     }
   }
 }

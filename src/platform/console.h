@@ -44,7 +44,11 @@ class Console {
 
   // Line input with echo: keys from 32 up are stored and echoed, Backspace removes the last,
   // Esc clears the line, Enter ends it and echoes CR LF. Returns the first `keep` characters.
-  std::string Readln(std::size_t keep);
+  // With `echo_columns`, only that many characters are echoed, and the echo of the last one
+  // leaves the cursor on it rather than wrapping: a line typed against the right edge stays
+  // on its row (the characters past it are still part of the line).
+  std::string Readln(std::size_t keep, std::size_t echo_columns = kEchoAll);
+  static constexpr std::size_t kEchoAll = static_cast<std::size_t>(-1);
 
   // The next key: its character, or 0 and then the scan code for a key without one. Mouse
   // reports before it are dropped: inside a prompt or a question the mouse does nothing.

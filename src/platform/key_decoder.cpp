@@ -143,9 +143,9 @@ Piece DecodeSgrMouse(std::string_view bytes) {
   for (std::size_t i = 3; i < bytes.size(); ++i) {
     const char c = bytes[i];
     if (c >= '0' && c <= '9') {
-      if (count < numbers.size()) {
+      if (count < numbers.size() && numbers[count] <= kLargest) {
         numbers[count] = numbers[count] * 10 + (c - '0');
-        if (numbers[count] > kLargest) sound = false;
+        if (numbers[count] > kLargest) sound = false;  // and it grows no further
       }
       digits = true;
     } else if (c == ';') {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -108,6 +109,33 @@ void TakeForeground() {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void NoteInterrupt(int /*sig*/) { g_interrupted = 1; }
+
+// While a line is read at the prompt, Ctrl-C breaks the read off (no restart) and is noted, so
+// the prompt can come again as at a shell's; the earlier handling is put back afterwards.
+class InterruptWatch {
+ public:
+  InterruptWatch() {
+    g_interrupted = 0;
+    struct sigaction watch {};
+    watch.sa_handler = NoteInterrupt;
+    sigemptyset(&watch.sa_mask);
+    watch.sa_flags = 0;
+    installed_ = ::sigaction(SIGINT, &watch, &old_) == 0;
+  }
+  ~InterruptWatch() {
+    if (installed_) ::sigaction(SIGINT, &old_, nullptr);
+  }
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+ private:
+  struct sigaction old_ {};
+  bool installed_ = false;
+};
+
 }  // namespace
 
 void RunOnTerminal(std::string_view line) {
@@ -181,21 +209,22 @@ void ClearTerminal() { WriteAll(STDOUT_FILENO, "\x1b[H\x1b[2J"); }
 
 void WriteToTerminal(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
 
-std::optional<std::string> ReadTerminalLine() {
-  std::string line;
+TerminalLine ReadTerminalLine() {
+  const InterruptWatch watch;
+  TerminalLine line{TerminalLine::Kind::Line, {}};
   bool any = false;
   for (;;) {
     char c = 0;
     const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) {
-      if (!any) return std::nullopt;
-      return line;  // Ctrl-D twice after some text: the text so far is the line
+    if (n < 0 && errno == EINTR) {
+      if (g_interrupted) return {TerminalLine::Kind::Interrupted, {}};
+      continue;
     }
+    if (n < 0 || (n == 0 && !any)) return {TerminalLine::Kind::End, {}};
+    if (n == 0) return line;  // Ctrl-D twice after some text: the text so far is the line
     if (c == '\n') return line;
     any = true;
-    if (line.size() < kMaxTerminalLine) line.push_back(c);
+    if (line.text.size() < kMaxTerminalLine) line.text.push_back(c);
   }
 }
 

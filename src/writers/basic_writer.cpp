@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "writers/save_menu.h"
 
@@ -75,7 +76,8 @@ constexpr std::array<std::string_view, 28> kStringSubroutine = {
 bool BreaksBasicFile(std::uint8_t ch) { return ch == 0 || ch == 26; }
 
 // Bytes that PRINT acts on instead of showing: bell, tab, line feed, home, form feed
-// (clears the screen), carriage return and the four cursor moves.
+// (clears the screen), carriage return and the four cursor moves. They are printed as blanks
+// and their glyphs poked into screen memory after the row.
 bool ActedOnByPrint(std::uint8_t ch) { return ch == 7 || (ch >= 9 && ch <= 13) || (ch >= 28 && ch <= 31); }
 
 // A cell's byte as the text that goes between a print's double quotes.
@@ -114,6 +116,7 @@ class BasicRows : public RowWriter {
       Advance();
       OpenPrint();
     }
+    if (ActedOnByPrint(cell.ch)) glyphs_.push_back({ScreenOffset(cell.col, cell.row), cell.ch});
     const std::string text = BasicCellText(cell.ch);
     // Room for the text and the closing double quote and semicolon.
     if (print_.size() + text.size() + 2 > kMaxLineLength) {
@@ -128,9 +131,44 @@ class BasicRows : public RowWriter {
     // A print ending on row 24, or filling row 23 to its last column, would scroll the screen.
     ClosePrint(row.row >= 24 || (row.row == 23 && row.last_col == kGridColumns));
     Advance();
+    PokeGlyphs();
   }
 
  private:
+  struct Glyph {
+    int offset;  // of the character byte in screen memory
+    std::uint8_t ch;
+  };
+  static int ScreenOffset(int col, int row) { return 2 * (kGridColumns * (row - 1) + (col - 1)); }
+
+  // The glyphs PRINT would have acted on go straight into screen memory over the blanks
+  // printed in their place (which gave the cells their colours). The segment is the colour
+  // adapter's, or the monochrome one's in video mode 7.
+  void PokeGlyphs() {
+    if (glyphs_.empty()) return;
+    if (!segment_found_) {
+      out_.PutNumber(line_).Put(" DEF SEG=0:VIDEO.SEG=&HB800:IF PEEK(&H449)=7 THEN VIDEO.SEG=&HB000");
+      out_.EndLine();
+      Advance();
+      segment_found_ = true;
+    }
+    constexpr std::string_view kClose = ":DEF SEG";
+    std::string poke;
+    for (const Glyph& glyph : glyphs_) {
+      const std::string one = ":POKE " + DecimalText(glyph.offset) + "," + DecimalText(glyph.ch);
+      if (!poke.empty() && poke.size() + one.size() + kClose.size() > kMaxLineLength) {
+        out_.Put(poke).Put(kClose).EndLine();
+        Advance();
+        poke.clear();
+      }
+      if (poke.empty()) poke = DecimalText(line_) + " DEF SEG=VIDEO.SEG";
+      poke += one;
+    }
+    out_.Put(poke).Put(kClose).EndLine();
+    Advance();
+    glyphs_.clear();
+  }
+
   void Advance() { line_ += kLineStep; }
   void OpenPrint() { print_ = DecimalText(line_) + " PRINT\""; }
   void ClosePrint(bool keep_line) {
@@ -142,6 +180,8 @@ class BasicRows : public RowWriter {
   int& line_;
   RunningColours& running_;
   std::string print_;
+  std::vector<Glyph> glyphs_;   // of the row being written
+  bool segment_found_ = false;  // VIDEO.SEG has been set
 };
 
 }  // namespace
