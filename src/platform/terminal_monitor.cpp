@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/key_decoder.h"
 
 namespace velm {
@@ -105,6 +106,9 @@ void OnFatalSignal(int sig) {
     errno = saved_errno;
     return;
   }
+  // A save cut short leaves no temporary file (the saving thread holds these signals; this
+  // is for one landing on another thread).
+  RemoveUnfinishedWrite();
   if (g_emergency.armed) {
     g_emergency.armed = 0;
     GiveTerminalBack();
@@ -863,12 +867,14 @@ std::unique_ptr<TerminalMonitor> TerminalMonitor::Open(std::string* error) {
 
 TerminalMonitor::~TerminalMonitor() {
   State& s = *state_;
-  if (g_emergency.armed) s.Restore();
-  std::set_terminate(g_old_terminate);
-  RemoveSignalHandlers();
-  g_emergency.suspended = 0;
-  g_emergency.wake_fd = -1;
-  g_open = nullptr;
+  if (g_open == &s) {  // fully opened, not given up half way
+    if (g_emergency.armed) s.Restore();
+    std::set_terminate(g_old_terminate);
+    RemoveSignalHandlers();
+    g_emergency.suspended = 0;
+    g_emergency.wake_fd = -1;
+    g_open = nullptr;
+  }
   if (s.wake_read >= 0) close(s.wake_read);
   if (s.wake_write >= 0) close(s.wake_write);
   if (s.description != nullptr) del_curterm(s.description);

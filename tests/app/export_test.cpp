@@ -96,15 +96,18 @@ struct FormatRow {
   std::string only_design;           // when set, the one design of the row
 };
 
-// One row per format and per option that changes a writer's answer. A writer that lands adds
-// its row here.
+// One row per format and per option that changes a writer's answer.
 const std::vector<FormatRow>& FormatRows() {
   static const std::vector<FormatRow> rows = {
       {"pascal", {}, "", "PYY", false, ""},
       {"pascal", {"--no-color", "--no-fast-screens"}, "", "PNN", false, ""},
       {"pascal", {"--no-fast-screens"}, "", "PYN", false, ""},
+      {"basic", {}, "", "B", false, ""},
       {"c", {}, "", "C", false, ""},
       {"asm", {}, "", "M", false, ""},
+      {"dbase", {}, "", "DY", false, ""},
+      {"dbase", {"--no-color"}, "", "DN", false, ""},
+      {"prolog", {}, "", "L", false, ""},
       {"ansi", {}, "", "EY", false, ""},
       {"ansi", {"--no-clear-screen"}, "", "EN", false, ""},
       {"ascii", {}, "", "A", false, ""},
@@ -203,6 +206,16 @@ std::string RowName(const ::testing::TestParamInfo<std::size_t>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportEquivalence, ::testing::Range<std::size_t>(0, FormatRows().size()),
                          RowName);
 
+// Every format but the picture (which has no Save menu entry) has a row above.
+TEST(ExportTest, EveryFormatHasARowInTheEquivalenceTable) {
+  for (const ExportFormat& format : ExportFormats()) {
+    if (format.finish == ExportFormat::Finish::Picture) continue;
+    const bool listed = std::any_of(FormatRows().begin(), FormatRows().end(),
+                                    [&](const FormatRow& row) { return row.format == format.name; });
+    EXPECT_TRUE(listed) << format.name;
+  }
+}
+
 TEST(ExportTest, CursorOptionMovesTheTextSpanTest) {
   const FormatRow plain{"pascal", {}, "", "PYY", false, ""};
   const FormatRow moved{"pascal", {"--cursor", "15,12"}, "", "PYY", false, ""};
@@ -274,6 +287,18 @@ TEST(ExportTest, ErrorsGoToStandardErrorWithAnExitStatusAndKeepTheEarlierFile) {
     EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"BAD.VSD", "GOOD.VSD", "OLD.PAS"}));
     EXPECT_EQ(ReadFile(folder.path() + "/OLD.PAS"), "the earlier file\r\n");
   }
+}
+
+// The writer's own refusal reaches stderr: here the name the design's file name gives, which
+// would replace a design file.
+TEST(ExportTest, AWritersRefusalIsTheError) {
+  TempFolder folder("velm-export");
+  fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/MINE.VSD.VSD");
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "c", "MINE.VSD.VSD"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "velmscreen: Not written: MINE.VSD is a design file (F saves designs)\n");
+  EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"MINE.VSD.VSD"});
 }
 
 TEST(ExportTest, HelpAndVersionGoToStandardOutput) {

@@ -4,9 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
+
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace velm {
 namespace {
@@ -170,6 +180,50 @@ TEST_F(TempFolder, WriteThroughALinkKeepsTheLinkAndRefusesAWriteProtectedFile) {
   EXPECT_FALSE(WriteWholeFile("LOCKED.PAS", "new", &error));
   EXPECT_EQ(error.reason, "Permission denied");
   EXPECT_EQ(ReadWholeFile("LOCKED.PAS", &error), "old");
+}
+
+// A signal that would end the program, arriving while a file is written, waits until the
+// temporary file is renamed or removed. The handler here looks for one with raw system calls
+// only, as a signal handler must.
+int g_folder_fd = -1;
+std::atomic<int> g_signals_seen{0}, g_temporary_files_seen{0};
+
+void LookForTemporaryFiles(int) {
+  ++g_signals_seen;
+  alignas(8) char buffer[4096];
+  ::lseek(g_folder_fd, 0, SEEK_SET);
+  const long n = ::syscall(SYS_getdents64, g_folder_fd, buffer, sizeof buffer);
+  for (long at = 0; at < n;) {
+    const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+    if (std::strstr(entry->d_name, ".velmtmp.") != nullptr) ++g_temporary_files_seen;
+    at += entry->d_reclen;
+  }
+}
+
+TEST_F(TempFolder, SignalsWaitUntilTheTemporaryFileIsGone) {
+  g_folder_fd = ::open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(g_folder_fd, 0);
+  struct sigaction action {}, old {};
+  action.sa_handler = LookForTemporaryFiles;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(::sigaction(SIGTERM, &action, &old), 0);
+  std::atomic<bool> done{false};
+  const pthread_t writer = ::pthread_self();
+  std::thread sender([&] {
+    while (!done) {
+      ::pthread_kill(writer, SIGTERM);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  const std::string big(1 << 20, 'x');
+  FileError error;
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(WriteWholeFile("BIG.VSD", big, &error)) << error.reason;
+  done = true;
+  sender.join();
+  ::sigaction(SIGTERM, &old, nullptr);
+  ::close(g_folder_fd);
+  EXPECT_GT(g_signals_seen.load(), 0);
+  EXPECT_EQ(g_temporary_files_seen.load(), 0);
 }
 
 TEST_F(TempFolder, MissingFileReadSaysWhy) {

@@ -140,6 +140,16 @@ TEST_F(TerminalBinaryTest, SmallTerminalShowsAMessageUntilEnlarged) {
   EXPECT_EQ(pane->Capture().find("at least 80 x 25"), std::string::npos);
 }
 
+// The readout after Ctrl-L is what the user sees while the editor waits for the next key.
+TEST_F(TerminalBinaryTest, ThePositionReadoutStaysUntilTheNextKey) {
+  auto pane = StartEditor();
+  pane->SendKeys({"C-l"});
+  EXPECT_TRUE(pane->WaitForRow(1, "  1 12")) << pane->Capture();
+  pane->SendKeys({"Right"});
+  EXPECT_TRUE(pane->WaitForRow(1, "")) << pane->Capture();
+  EXPECT_TRUE(IsYellowBlock(Cell(*pane, 2, 12))) << pane->Capture();
+}
+
 // A terminal may send the CSI or the SS3 form of a cursor key whatever its description says;
 // tmux's own key names would send only the form it expects, so these go as raw bytes.
 TEST_F(TerminalBinaryTest, CursorKeysInEveryFormMoveTheCursor) {
