@@ -2,12 +2,16 @@
 // show the design's characters and colours at the design's cells.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <set>
 
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
 #include "support/pascal_program.h"
+#include "writers/pascal_writer.h"
 #include "writers/writer_test_support.h"
 
 namespace velm {
@@ -230,6 +234,53 @@ TEST_F(PascalRun, BlackTextOnAGreyBarShowsBlackOnGrey) {
   expected.PutText(8, 2, "Edit", 0, 7);
   expected.PutText(14, 2, "Search", 0, 7);
   EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
+}
+
+// Every identifier the full program holds (its units, types, variables, routines and what
+// they call), taken as the program's name, and names that are no identifiers at all, give a
+// program that compiles. The names are read from the generated text itself, so a routine
+// that comes to call something new is checked too.
+TEST_F(PascalRun, EveryProgramNameGivesAProgramThatCompiles) {
+  Design d = test::BlankDesign({1, 10, 1, 1});
+  test::PutText(d, 1, 1, "Name:", 14);
+  d.HasInputFields = true;
+  d.InputFieldCount = 3;
+  d.InputFields.SetPascalSnippet(1, "Get_String(Stringvar,4,7,1);");
+  d.InputFields.SetPascalSnippet(2, "GetIntVal(integervar,7,2);");
+  d.InputFields.SetPascalSnippet(3, "GetRealVal(realvar,7,3);");
+  d.HasTeletype = true;
+  d.TeletypeCount = 1;
+  d.Teletypes.Set(1, {1, 5, 440, 1, 14, "Hi"});
+  const PascalAnswers answers{true, true};
+  std::string words = BuildPascalProgram(d, "DEMO", 1, answers).bytes;
+  words = std::regex_replace(words, std::regex("'[^']*'|\\{[^}]*\\}"), " ");
+  std::set<std::string> names{"MY-DEMO", "1ST", "MENU.PAS", "---", "SYSTEM",
+                              // Free Pascal reserves these in its Turbo Pascal mode too.
+                              "BITPACKED", "OTHERWISE", "RESOURCESTRING", "THREADVAR"};
+  const std::regex identifier("[A-Za-z_][A-Za-z0-9_]*");
+  for (auto it = std::sregex_iterator(words.begin(), words.end(), identifier);
+       it != std::sregex_iterator(); ++it)
+    names.insert(UpperStr(it->str()));
+  ASSERT_GT(names.size(), 60u);
+  // One folder, one fpc run per program, four at a time (P1.PAS ...: Free Pascal would take
+  // a CRT.PAS or DOS.PAS in the folder for the unit of that name).
+  std::vector<std::string> sources;
+  for (const std::string& name : names) {
+    const std::string file = "P" + std::to_string(sources.size() + 1) + ".PAS";
+    FileError error;
+    ASSERT_TRUE(WriteHostFile((fs::path(folder_.path()) / file).string(),
+                              BuildPascalProgram(d, name, 1, answers).bytes, &error))
+        << error.reason;
+    sources.push_back(file);
+  }
+  const testing::CommandResult built = testing::RunCommand(
+      {"sh", "-c",
+       "cd " + testing::ShellQuote(folder_.path()) +
+           " && ls P*.PAS | xargs -P 4 -I{} sh -c '\"$0\" -Mtp \"$1\" >/dev/null 2>&1 || head -1 \"$1\"' " +
+           testing::ShellQuote(test::FindPascalTools().fpc) + " {}"},
+      std::chrono::milliseconds{60000});
+  ASSERT_FALSE(built.timed_out);
+  EXPECT_EQ(built.output, "") << "these program lines do not compile";
 }
 
 TEST_F(PascalRun, LineBreakingCharactersApostrophesAndLongTeletypeLinesCompile) {
