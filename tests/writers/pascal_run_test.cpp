@@ -113,15 +113,21 @@ TEST_F(PascalRun, BoxesBlocksAndAnApostropheInSeveralColours) {
 }
 
 TEST_F(PascalRun, EveryGlyphAndColourComesOutAsDesigned) {
-  // Rows 2..5 hold codes 32..255 (127, which a terminal cannot show, as '?'), 64 to a row, in
-  // all foregrounds 1..15 and backgrounds 0..7, with a few blinking cells.
-  Design d = test::BlankDesign({1, 64, 2, 5});
+  // Rows 2..5 hold codes 32..255, 64 to a row, in all foregrounds 1..15 and backgrounds
+  // 0..7, with a few blinking cells. Row 6 holds the control codes a PC shows as glyphs (the
+  // smiley, the arrows ...), but for those the program writes as blanks (7, 8, 10, 13) and
+  // the two Free Pascal's console acts on here (9, expanded to blanks, and 27, the escape).
+  Design d = test::BlankDesign({1, 64, 2, 6});
   for (int code = 32; code <= 255; ++code) {
     const int i = code - 32;
     const int fore = i % 29 == 0 ? 20 : 1 + i % 15;
-    test::PutText(d, 1 + i % 64, 2 + i / 64, std::string(1, static_cast<char>(code == 127 ? '?' : code)),
-                  fore, (i / 3) % 8);
+    test::PutText(d, 1 + i % 64, 2 + i / 64, std::string(1, static_cast<char>(code)), fore, (i / 3) % 8);
   }
+  std::string controls;
+  for (int code = 0; code < 32; ++code)
+    if (code != 7 && code != 8 && code != 9 && code != 10 && code != 13 && code != 27)
+      controls += static_cast<char>(code);
+  test::PutText(d, 1, 6, "<" + controls + ">", 14);
   const SavedProgram saved = SaveThroughMenu(d, 32);
   CompileAndStart(saved);
   if (HasFatalFailure()) return;
