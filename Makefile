@@ -29,6 +29,8 @@ test: build
 
 bench: build
 	./$(BUILD)/bench/velm_bench_keys
+	./$(BUILD)/bench/velm_bench_bytes ./$(BUILD)/velmscreen xterm-256color
+	./$(BUILD)/bench/velm_bench_bytes ./$(BUILD)/velmscreen tmux-256color
 	bench/idle_cpu.sh ./$(BUILD)/velmscreen
 
 # The fuzzers, built with clang in their own folder and run FUZZ_SECONDS each.

@@ -96,6 +96,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--no-sound") {
       if (!takes_no_value()) return Refuse(arg + " takes no value");
       line.sound = false;
+    } else if (arg == "--no-mouse") {
+      if (!takes_no_value()) return Refuse(arg + " takes no value");
+      line.mouse = false;
     } else if (arg == "-o" || arg == "--output") {
       const auto file = value();
       if (!file || file->empty()) return Refuse(arg + " needs a file name, or - for standard output");
@@ -173,6 +176,7 @@ std::string HelpText() {
       "\n"
       "Options:\n"
       "  --no-sound          start the editor without tones\n"
+      "  --no-mouse          start the editor leaving the mouse to the terminal\n"
       "  --export FORMAT     write the design in FORMAT\n"
       "  -o, --output FILE   the output file; - for standard output (default: the name the\n"
       "                      Save menu gives it, such as DEMO.PAS, beside the design)\n"

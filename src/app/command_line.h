@@ -30,6 +30,7 @@ struct CommandLine {
   Action action = Action::StartEditor;
   std::string first_argument;  // StartEditor: where the "/M" switch is looked for
   bool sound = true;           // StartEditor: tones through the sound system (--no-sound)
+  bool mouse = true;           // StartEditor: the mouse reported to the editor (--no-mouse)
   ExportRequest request;       // Export
   std::string error;           // Refuse: what is wrong, for stderr
 };
@@ -37,7 +38,7 @@ struct CommandLine {
 // Reads the arguments after the program's name. Any argument that starts with "-" (other
 // than "-" itself as the value of -o) makes it a command-line run: an option not known here
 // is refused rather than ignored, since a typing slip should not open the editor. The
-// editor's own options (--no-sound) start the editor, the first other argument being the one
+// editor's own options (--no-sound, --no-mouse) start the editor, the first other argument being the one
 // looked at for "/M".
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "app/mouse.h"
 #include "commands/block_copy.h"
 #include "commands/colours.h"
 #include "commands/input_fields.h"
@@ -80,6 +81,7 @@ void ShowPositionReadout(Editor& ed) {
   std::snprintf(readout, sizeof readout, "%3d%3d", ed.state.CursorCol, ed.state.CursorRow);
   ed.console.GotoXY(1, 1);
   ed.console.Write(readout);
+  ed.ReadoutShown = true;
 }
 
 void ToggleNamedVariables(Editor& ed) {
@@ -190,8 +192,24 @@ void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
 void RunCommandPass(Editor& ed) {
   EditorState& st = ed.state;
   UndoHistory::PassStart start = UndoHistory::StartOfPass(st);
-  ClearMessageLine(ed);
-  st.LastKey = ed.console.ReadKey();
+  // The position readout stays on row 1 until the next key (or click); then the line is
+  // cleared as any pass clears it.
+  const bool readout = ed.ReadoutShown;
+  ed.ReadoutShown = false;
+  if (readout)
+    ed.console.GotoXY(1, kMessageRow);
+  else
+    ClearMessageLine(ed);
+  const Console::CommandInput input = ed.console.ReadCommandInput();
+  if (readout) ClearMessageLine(ed);
+  if (input.mouse) {
+    st.LastKey = 0;  // no key: nothing for the later stages, and no Esc for the end test
+    HandleMouse(ed, *input.mouse);
+    start.Painting = !st.CursorMode;  // moves, as the arrow keys make them
+    ed.history.Record(ed.design, st, start);
+    return;
+  }
+  st.LastKey = input.key;
   const Command* command = FindCommand(UpcaseLetter(st.LastKey));
   if (command) {
     command->handler(ed);

@@ -73,10 +73,18 @@ class ExportMonitor : public HeadlessMonitor {
   }
 
   const std::string& Message() const { return message_; }
-  // The first MessageLine text shown that starts with `prefix`.
-  std::optional<std::string> MessageStartingWith(std::string_view prefix) const {
-    for (const std::string& text : messages_)
-      if (text.starts_with(prefix)) return text;
+  std::size_t MessagesShown() const { return messages_.size(); }
+  // The last MessageLine text shown since `since` (a MessagesShown() count) that tells the
+  // user something: not a prompt, the menu, a question or the "Write"/"Creating" notes.
+  std::optional<std::string> LastReportSince(std::size_t since) const {
+    for (std::size_t i = messages_.size(); i > since; --i) {
+      const std::string& text = messages_[i - 1];
+      const bool routine = text.empty() || text.starts_with("Program name") ||
+                           text.find("(P/B/D/E/I/L/M/C/A)?") != std::string::npos ||
+                           text.find(kYesNoMark) != std::string::npos || text.starts_with("Write ") ||
+                           text.starts_with("Creating ");
+      if (!routine) return text;
+    }
     return std::nullopt;
   }
 
@@ -202,6 +210,7 @@ ExportResult ExportDesign(const ExportRequest& request) {
   Editor ed{Design{}, EditorState{}, console};
   const std::string program_name = ProgramNameFor(request.design_path);
   ExportResult result;
+  std::size_t saving_from = 0;
   try {
     monitor.SetStarting(true);
     StartEditor(ed, {});
@@ -224,6 +233,7 @@ ExportResult ExportDesign(const ExportRequest& request) {
       return result;
     }
 
+    saving_from = monitor.MessagesShown();
     monitor.Type(std::string(1, static_cast<char>(kSaveKey)) + program_name +
                  static_cast<char>(kEnter) + static_cast<char>(format->menu_key));
     RunCommandPass(ed);
@@ -234,8 +244,9 @@ ExportResult ExportDesign(const ExportRequest& request) {
 
   const std::vector<std::string> files = workspace.Files();
   if (files.empty()) {
-    if (const auto refusal = monitor.MessageStartingWith("Cannot write")) return Failure(*refusal);
-    return Failure("this build has no " + std::string(format->name) + " writer yet");
+    // The writer's own report (a file it could not write, a name it refused), or nothing.
+    if (const auto report = monitor.LastReportSince(saving_from)) return Failure(*report);
+    return Failure("the " + std::string(format->name) + " writer wrote no file");
   }
   if (files.size() > 1) return Failure("the " + std::string(format->name) + " writer wrote more than one file");
   const std::optional<std::string> output = ReadHostFile(files.front(), &file_error);

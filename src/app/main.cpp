@@ -1,4 +1,5 @@
 // VELM SCREEN: a full-screen text-mode screen designer.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ int StartEditor(const velm::CommandLine& line) {
     return 1;
   }
   if (line.sound) monitor->SetTones(velm::ToneOutput::Open());
+  if (line.mouse) monitor->EnableMouse();
   velm::ScreenMemory screen;
   velm::Console console(screen, *monitor);
   velm::Editor editor{velm::Design{}, velm::EditorState{}, console};
@@ -37,6 +39,10 @@ int Show(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under a file-size limit (ulimit -f) a write that passes it fails with "File too large",
+  // which every writer reports, instead of ending the program and losing the design; a
+  // library's own scratch file (the sound server's) fails the same way.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const velm::CommandLine line = velm::ParseCommandLine(args);
   switch (line.action) {

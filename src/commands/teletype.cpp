@@ -54,6 +54,25 @@ void HandleTeletypeKey(Editor& ed) {
   ShowStatusLine(ed);
 }
 
+namespace {
+
+// How often a long wait looks for a key: well within the 50 ms a key press must be answered in.
+constexpr int kKeyCheckMs = 20;
+
+// Waits `ms`, looking for a waiting key every few milliseconds; true (at once) when one is
+// waiting. A design file may ask for 32767 ms a character.
+bool WaitUnlessKey(Console& con, int ms) {
+  while (ms > 0) {
+    if (con.KeyPressed()) return true;
+    const int step = std::min(ms, kKeyCheckMs);
+    con.Delay(step);
+    ms -= step;
+  }
+  return con.KeyPressed();
+}
+
+}  // namespace
+
 void PlayTeletypeLine(Editor& ed, int col, int row, int frequency, int delay,
                       std::string_view text) {
   Console& con = ed.console;
@@ -64,10 +83,11 @@ void PlayTeletypeLine(Editor& ed, int col, int row, int frequency, int delay,
   for (const char c : text) {
     if (con.KeyPressed()) return;
     if (frequency > 0) con.Sound(frequency);
-    con.Delay(tone_ms);
+    // A key during the tone cuts it short; the letter it belongs to is still typed.
+    const bool key_came = WaitUnlessKey(con, tone_ms);
     con.NoSound();
     con.WriteChar(static_cast<std::uint8_t>(c));
-    con.Delay(pause_ms);
+    if (key_came || WaitUnlessKey(con, pause_ms)) return;
   }
 }
 

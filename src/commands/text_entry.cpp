@@ -48,7 +48,10 @@ void HandleTextKey(Editor& ed) {
   EditorState& st = ed.state;
   BeginTextEntry(ed);
   SetCursorSize(ed, 7);
-  st.LineBuffer = ed.console.Readln(kMaxText);
+  // Only what will be placed is echoed: past column 80 the echo would wrap onto the next row
+  // (and from row 24 scroll the whole screen at Enter).
+  const auto room = static_cast<std::size_t>(std::max(kGridColumns - st.CursorCol + 1, 0));
+  st.LineBuffer = ed.console.Readln(kMaxText, room);
   SetCursorSize(ed, 1);
   PlaceLineBuffer(ed);
 }

@@ -1,6 +1,5 @@
 #include "editor/command_interpreter.h"
 
-#include <optional>
 #include <string>
 
 #include "platform/shell.h"
@@ -36,9 +35,9 @@ void Say(Console& con, std::string_view text) {
     con.Write(text);
 }
 
-std::optional<std::string> ReadCommandLine(Console& con) {
+TerminalLine ReadCommandLine(Console& con) {
   if (con.TerminalLent()) return ReadTerminalLine();
-  return con.Readln(kMaxText);
+  return {TerminalLine::Kind::Line, con.Readln(kMaxText)};
 }
 
 }  // namespace
@@ -63,9 +62,13 @@ void HandleDosCommandKey(Editor& ed) {
   while (UpperStr(st.CommandLine) != "EXIT") {
     st.CommandLine.clear();
     Say(con, "Enter DOS command --> ");
-    const std::optional<std::string> line = ReadCommandLine(con);
-    if (!line) break;  // end of input: nothing more can be typed
-    st.CommandLine = CutText(*line);
+    const TerminalLine line = ReadCommandLine(con);
+    if (line.kind == TerminalLine::Kind::End) break;  // nothing more can be typed
+    if (line.kind == TerminalLine::Kind::Interrupted) {
+      Say(con, "\r\n");  // the line was thrown away: a fresh prompt, as a shell gives
+      continue;
+    }
+    st.CommandLine = CutText(line.text);
     ExecuteCommand(con, st.CommandLine);
   }
   con.TakeTerminalBack();

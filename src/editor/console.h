@@ -23,6 +23,7 @@ struct Editor {
   EditorState state;
   Console& console;
   UndoHistory history;  // Ctrl-Z and Ctrl-Y
+  bool ReadoutShown = false;  // the cursor position readout waits on row 1 for the next key
 };
 
 inline constexpr int kMessageRow = 1;

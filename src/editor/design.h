@@ -150,6 +150,8 @@ struct EditorState {
   // Teletype lines: the numbers typed last.
   std::int16_t TeletypeFrequency = 0;
   std::int16_t TeletypeDelay = 0;
+  // The mouse: its first button went down on a design cell and is still held.
+  bool MouseHeld = false;
 };
 
 // Empties the grids and the tables. UsedArea, HasTeletype, the clip grids and the editor

@@ -101,8 +101,17 @@ void Console::Writeln(std::string_view text) {
   WriteChar(kLineFeed);
 }
 
-std::string Console::Readln(std::size_t keep) {
+std::string Console::Readln(std::size_t keep, std::size_t echo_columns) {
   std::string line;
+  // Removes the last character and its echo. The echo in the last echo column holds the
+  // cursor on itself, so it is blanked where it stands.
+  const auto remove_last = [&] {
+    if (line.size() == echo_columns)
+      screen_.Put(cursor_col_, cursor_row_, {32, attr_});
+    else if (line.size() < echo_columns)
+      Write("\b \b");
+    line.pop_back();
+  };
   for (;;) {
     const std::uint8_t key = ReadKey();
     if (key == 0) {
@@ -112,40 +121,62 @@ std::string Console::Readln(std::size_t keep) {
       WriteChar(kLineFeed);
       return line.substr(0, keep);
     } else if (key == kBackspace) {
-      if (!line.empty()) {
-        line.pop_back();
-        Write("\b \b");
-      }
+      if (!line.empty()) remove_last();
     } else if (key == kEscape) {
-      for (; !line.empty(); line.pop_back()) Write("\b \b");
+      while (!line.empty()) remove_last();
     } else if (key >= 32 && line.size() < kLineBufferSize) {
       line.push_back(static_cast<char>(key));
-      WriteChar(key);
+      if (line.size() < echo_columns)
+        WriteChar(key);
+      else if (line.size() == echo_columns)
+        screen_.Put(cursor_col_, cursor_row_, {key, attr_});
     }
   }
 }
 
-void Console::TakeMonitorKey(KeyEvent key) {
-  if (key.extended) pending_.push_back(0);
-  pending_.push_back(key.code);
+void Console::TakeMonitorKey(const KeyEvent& key) {
+  if (key.mouse) {
+    pending_.push_back(Pending{0, key.mouse});
+    return;
+  }
+  if (key.extended) pending_.push_back(Pending{0, std::nullopt});
+  pending_.push_back(Pending{key.code, std::nullopt});
+}
+
+bool Console::KeyWaiting() {
+  while (!pending_.empty() && pending_.front().mouse) pending_.pop_front();
+  return !pending_.empty();
 }
 
 std::uint8_t Console::ReadKey() {
-  if (pending_.empty()) {
+  while (!KeyWaiting()) {
     Present();
     TakeMonitorKey(monitor_.WaitKey());
   }
-  const std::uint8_t key = pending_.front();
+  const std::uint8_t key = pending_.front().byte;
   pending_.pop_front();
   return key;
 }
 
+Console::CommandInput Console::ReadCommandInput() {
+  if (pending_.empty()) {
+    Present();
+    TakeMonitorKey(monitor_.WaitKey());
+  }
+  if (const std::optional<MouseEvent> mouse = pending_.front().mouse) {
+    pending_.pop_front();
+    return CommandInput{0, mouse};
+  }
+  return CommandInput{ReadKey(), std::nullopt};
+}
+
 bool Console::KeyPressed() {
-  if (!pending_.empty()) return true;
+  for (const Pending& entry : pending_)
+    if (!entry.mouse) return true;
   Present();
-  if (auto key = monitor_.PollKey()) {
+  while (auto key = monitor_.PollKey()) {
     TakeMonitorKey(*key);
-    return true;
+    if (!key->mouse) return true;
   }
   return false;
 }

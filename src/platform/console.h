@@ -4,6 +4,7 @@
 // and sound from a monitor. Positions are 1-based and relative to the window.
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,14 +44,29 @@ class Console {
 
   // Line input with echo: keys from 32 up are stored and echoed, Backspace removes the last,
   // Esc clears the line, Enter ends it and echoes CR LF. Returns the first `keep` characters.
-  std::string Readln(std::size_t keep);
+  // With `echo_columns`, only that many characters are echoed, and the echo of the last one
+  // leaves the cursor on it rather than wrapping: a line typed against the right edge stays
+  // on its row (the characters past it are still part of the line).
+  std::string Readln(std::size_t keep, std::size_t echo_columns = kEchoAll);
+  static constexpr std::size_t kEchoAll = static_cast<std::size_t>(-1);
 
-  // The next key: its character, or 0 and then the scan code for a key without one.
+  // The next key: its character, or 0 and then the scan code for a key without one. Mouse
+  // reports before it are dropped: inside a prompt or a question the mouse does nothing.
   std::uint8_t ReadKey();
-  // True when a key is waiting; the key is not taken.
+  // True when a key is waiting; the key is not taken. Mouse reports do not count, and stay
+  // waiting for the command level.
   bool KeyPressed();
-  // Blocks until a key is waiting, without taking it.
+  // Blocks until a key or a mouse report is waiting, without taking it: a prompt held for
+  // reading gives way to a click as to a key.
   void WaitForKeyPress();
+
+  // For the command loop: the next key as ReadKey gives it, or a mouse report that came first
+  // (then `key` is 0 and means nothing).
+  struct CommandInput {
+    std::uint8_t key = 0;
+    std::optional<MouseEvent> mouse;
+  };
+  CommandInput ReadCommandInput();
 
   void Delay(int ms);
   void Sound(int hz);
@@ -79,7 +95,8 @@ class Console {
  private:
   void LineFeed();
   void ScrollWindowUp();
-  void TakeMonitorKey(KeyEvent key);
+  void TakeMonitorKey(const KeyEvent& key);
+  bool KeyWaiting();  // a key byte is first in line, once the mouse reports before it are gone
 
   ScreenMemory& screen_;
   Monitor& monitor_;
@@ -89,7 +106,12 @@ class Console {
   bool cursor_block_ = false;
   bool direct_video_ = true;
   bool terminal_lent_ = false;
-  std::deque<std::uint8_t> pending_;  // key bytes taken from the monitor, not yet read
+  // Key bytes and mouse reports taken from the monitor, not yet read.
+  struct Pending {
+    std::uint8_t byte = 0;
+    std::optional<MouseEvent> mouse;
+  };
+  std::deque<Pending> pending_;
 };
 
 }  // namespace velm

@@ -7,6 +7,26 @@ namespace velm {
 
 namespace {
 
+// "Press C R", "Drag C R", "Release C R": the mouse's first button at column C, row R.
+std::optional<KeyEvent> MouseReport(std::string_view name) {
+  static const std::map<std::string_view, MouseEvent::Action> kActions = {
+      {"Press", MouseEvent::Action::Press},
+      {"Drag", MouseEvent::Action::Drag},
+      {"Release", MouseEvent::Action::Release}};
+  const std::size_t blank = name.find(' ');
+  const auto action = kActions.find(name.substr(0, blank));
+  if (blank == std::string_view::npos || action == kActions.end()) return std::nullopt;
+  int col = 0, row = 0;
+  const char* const end = name.data() + name.size();
+  auto [after_col, ec1] = std::from_chars(name.data() + blank + 1, end, col);
+  if (ec1 != std::errc() || after_col == end || *after_col != ' ') return std::nullopt;
+  auto [after_row, ec2] = std::from_chars(after_col + 1, end, row);
+  if (ec2 != std::errc() || after_row != end) return std::nullopt;
+  KeyEvent key;
+  key.mouse = MouseEvent{action->second, col, row};
+  return key;
+}
+
 std::optional<KeyEvent> NamedKey(std::string_view name) {
   static const std::map<std::string_view, KeyEvent> kNames = {
       {"Enter", {13, false}}, {"Esc", {27, false}},   {"Tab", {9, false}},
@@ -36,7 +56,7 @@ std::optional<KeyEvent> NamedKey(std::string_view name) {
   if (name.substr(0, 5) == "Scan-") {
     if (auto n = number(name.substr(5))) return KeyEvent{static_cast<std::uint8_t>(*n), true};
   }
-  return std::nullopt;
+  return MouseReport(name);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 //   {Ctrl-A} .. {Ctrl-Z}  {#N}                           control keys; the byte N
 //   {Up} {Down} {Left} {Right} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12} {Scan-N}
 //                                                        keys without a character
+//   {Press C R} {Drag C R} {Release C R}                 the mouse's first button pressed,
+//                                                        moved while held, let go at C, R
 // and two words that say when the next key is typed:
 //   {ahead}      it is already waiting when the key before it is taken (type-ahead)
 //   {after N}    it is typed N ms of virtual time after the key before it was taken

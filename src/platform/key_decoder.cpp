@@ -110,10 +110,70 @@ int FirstParameter(std::string_view params) {
   return n;
 }
 
+// The first button's report from its button byte: 0 pressed, 32 moved while held, with
+// 4, 8 and 16 for Shift, Alt and Ctrl; `release` for the SGR form's final m (the older form
+// says 3 for a release of any button).
+Piece MousePiece(std::size_t length, int button, int col, int row, bool release) {
+  constexpr int kModifiers = 4 | 8 | 16, kMotion = 32, kWheel = 64, kExtraButtons = 128;
+  button &= ~kModifiers;
+  MouseEvent event{MouseEvent::Action::Press, col, row};
+  if (button & (kWheel | kExtraButtons)) return Dropped(length);
+  if (release) {
+    if ((button & 3) != 0) return Dropped(length);  // another button let go
+    event.action = MouseEvent::Action::Release;
+  } else if (button == 3) {
+    event.action = MouseEvent::Action::Release;
+  } else if (button == kMotion) {
+    event.action = MouseEvent::Action::Drag;
+  } else if (button != 0) {
+    return Dropped(length);  // the middle or right button, or moving with none held
+  }
+  KeyEvent key;
+  key.mouse = event;
+  return KeyPiece(length, key);
+}
+
+// ESC [ < b ; col ; row, then M (pressed or moved) or m (let go). `bytes` starts with ESC [ <.
+Piece DecodeSgrMouse(std::string_view bytes) {
+  constexpr int kLargest = 100000;
+  std::array<int, 3> numbers{};
+  std::size_t count = 0;
+  bool digits = false;
+  bool sound = true;
+  for (std::size_t i = 3; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c >= '0' && c <= '9') {
+      if (count < numbers.size() && numbers[count] <= kLargest) {
+        numbers[count] = numbers[count] * 10 + (c - '0');
+        if (numbers[count] > kLargest) sound = false;  // and it grows no further
+      }
+      digits = true;
+    } else if (c == ';') {
+      if (!digits) sound = false;
+      ++count;
+      digits = false;
+    } else if (c == 'M' || c == 'm') {
+      if (!digits || count != 2 || !sound) return Dropped(i + 1);
+      return MousePiece(i + 1, numbers[0], numbers[1], numbers[2], c == 'm');
+    } else {
+      return Dropped(i);  // not a report after all: that byte is read as what it is
+    }
+    if (i >= kLongestSequence) return Dropped(i + 1);
+  }
+  return NeedMore();
+}
+
 // ESC [ or ESC O, parameters, intermediates, a final byte. `bytes` starts with the two-byte
 // introducer.
 Piece DecodeControlSequence(std::string_view bytes) {
   const bool ss3 = bytes[1] == 'O';
+  if (!ss3 && bytes.size() > 2 && bytes[2] == '<') return DecodeSgrMouse(bytes);
+  if (!ss3 && bytes.size() > 2 && bytes[2] == 'M') {
+    // The older mouse report: ESC [ M and three bytes, each the value plus 32.
+    if (bytes.size() < 6) return NeedMore();
+    const auto value = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]) - 32; };
+    return MousePiece(6, value(3), value(4), value(5), false);
+  }
   std::size_t i = 2;
   if (!ss3 && i < bytes.size() && bytes[i] == '[') {
     // The Linux console's F1 .. F5: ESC [ [ A .. E.

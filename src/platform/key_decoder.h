@@ -16,6 +16,10 @@
 // - Esc followed at once by a digit (how terminals send Alt and the digit) arrives as F1..F9
 //   for 1..9 and F10 for 0. Esc followed by anything else is the Esc key, and what follows is
 //   a key of its own.
+// - Mouse reports arrive as mouse events (KeyEvent::mouse) for the first button: pressed,
+//   moved with it held, let go. Both the SGR form (ESC [ < b ; col ; row M or m) and the
+//   older one (ESC [ M and three bytes) are read; other buttons, the wheel and a report that
+//   is cut short or malformed are dropped whole.
 // - Any other escape sequence is dropped whole, never delivered as stray letters.
 #include <cstddef>
 #include <string>

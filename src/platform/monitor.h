@@ -8,11 +8,23 @@
 
 namespace velm {
 
+// What the mouse's first button did, at a cell of the terminal (1-based; it may lie beyond
+// the 80 x 25 screen on a larger terminal).
+struct MouseEvent {
+  enum class Action : std::uint8_t { Press, Drag, Release };  // Drag: moved with it held
+  Action action = Action::Press;
+  int col = 0;
+  int row = 0;
+  bool operator==(const MouseEvent&) const = default;
+};
+
 // One key as the PC keyboard gives it: a character code, or for a key without a character
-// (arrows, function keys) its scan code with `extended` set.
+// (arrows, function keys) its scan code with `extended` set. Or, with `mouse` set, no key but
+// a report of the mouse, which the console gives only to the command loop.
 struct KeyEvent {
   std::uint8_t code = 0;
   bool extended = false;
+  std::optional<MouseEvent> mouse{};
   bool operator==(const KeyEvent&) const = default;
 };
 

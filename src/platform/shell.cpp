@@ -1,6 +1,7 @@
 #include "platform/shell.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +21,7 @@ namespace velm {
 namespace {
 
 constexpr std::size_t kMaxTerminalLine = 4096;
+constexpr int kCheckEveryMs = 50;  // how often a captured command's state is looked at
 
 // Signals the command must find at their default action, whatever this program does with them.
 constexpr std::array kDefaultSignals = {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU,
@@ -77,13 +80,18 @@ struct Spawn {
   }
 };
 
-// The command's wait status.
+// The command's wait status once it has ended. A command stopped on its own (kill -STOP, say)
+// would otherwise leave the editor waiting for ever with no way back: it is continued.
 int WaitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 0;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    if (!WIFSTOPPED(status)) return status;
+    ::kill(pid, SIGCONT);
   }
-  return status;
 }
 
 // A command that made its own process group the terminal's foreground (an interactive shell
@@ -100,6 +108,33 @@ void TakeForeground() {
   ::tcsetpgrp(STDIN_FILENO, own);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void NoteInterrupt(int /*sig*/) { g_interrupted = 1; }
+
+// While a line is read at the prompt, Ctrl-C breaks the read off (no restart) and is noted, so
+// the prompt can come again as at a shell's; the earlier handling is put back afterwards.
+class InterruptWatch {
+ public:
+  InterruptWatch() {
+    g_interrupted = 0;
+    struct sigaction watch {};
+    watch.sa_handler = NoteInterrupt;
+    sigemptyset(&watch.sa_mask);
+    watch.sa_flags = 0;
+    installed_ = ::sigaction(SIGINT, &watch, &old_) == 0;
+  }
+  ~InterruptWatch() {
+    if (installed_) ::sigaction(SIGINT, &old_, nullptr);
+  }
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+ private:
+  struct sigaction old_ {};
+  bool installed_ = false;
+};
 
 }  // namespace
 
@@ -133,9 +168,28 @@ std::string RunCapturingOutput(std::string_view line) {
     ::close(pipe_fds[0]);
     return std::string("sh: cannot start /bin/sh: ") + std::strerror(start_errno) + "\n";
   }
+  // Read until the output ends; every so often see whether the shell has stopped (continue
+  // it) or ended (then take only what is already there: a command left running in the
+  // background must not keep the editor waiting).
   std::string output;
   std::array<char, 4096> chunk{};
+  bool ended = false;
   for (;;) {
+    pollfd ready{pipe_fds[0], POLLIN, 0};
+    const int events = ::poll(&ready, 1, ended ? 0 : kCheckEveryMs);
+    if (events < 0 && errno == EINTR) continue;
+    if (events < 0) break;
+    if (events == 0) {
+      if (ended) break;
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG | WUNTRACED) == pid) {
+        if (WIFSTOPPED(status))
+          ::kill(pid, SIGCONT);
+        else
+          ended = true;
+      }
+      continue;
+    }
     const ssize_t n = ::read(pipe_fds[0], chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -147,7 +201,7 @@ std::string RunCapturingOutput(std::string_view line) {
     }
   }
   ::close(pipe_fds[0]);
-  WaitFor(pid);
+  if (!ended) WaitFor(pid);
   return output;
 }
 
@@ -155,21 +209,22 @@ void ClearTerminal() { WriteAll(STDOUT_FILENO, "\x1b[H\x1b[2J"); }
 
 void WriteToTerminal(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
 
-std::optional<std::string> ReadTerminalLine() {
-  std::string line;
+TerminalLine ReadTerminalLine() {
+  const InterruptWatch watch;
+  TerminalLine line{TerminalLine::Kind::Line, {}};
   bool any = false;
   for (;;) {
     char c = 0;
     const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) {
-      if (!any) return std::nullopt;
-      return line;  // Ctrl-D twice after some text: the text so far is the line
+    if (n < 0 && errno == EINTR) {
+      if (g_interrupted) return {TerminalLine::Kind::Interrupted, {}};
+      continue;
     }
+    if (n < 0 || (n == 0 && !any)) return {TerminalLine::Kind::End, {}};
+    if (n == 0) return line;  // Ctrl-D twice after some text: the text so far is the line
     if (c == '\n') return line;
     any = true;
-    if (line.size() < kMaxTerminalLine) line.push_back(c);
+    if (line.text.size() < kMaxTerminalLine) line.text.push_back(c);
   }
 }
 

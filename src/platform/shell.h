@@ -27,9 +27,18 @@ std::string RunCapturingOutput(std::string_view line);
 void ClearTerminal();
 // While the terminal is lent: the text written to standard output at once.
 void WriteToTerminal(std::string_view text);
-// While the terminal is lent: one line typed at the terminal with its own editing and echo,
-// without its line end. Nothing at end of input (Ctrl-D on an empty line) or when the terminal
-// has gone. Of a very long line only the first 4096 bytes are kept.
-std::optional<std::string> ReadTerminalLine();
+struct TerminalLine {
+  enum class Kind {
+    Line,         // a line was typed: `text`, without its line end
+    Interrupted,  // Ctrl-C: the terminal has thrown the line away
+    End,          // end of input (Ctrl-D on an empty line), or the terminal has gone
+  };
+  Kind kind = Kind::End;
+  std::string text;
+};
+
+// While the terminal is lent: one line typed at the terminal with its own editing and echo.
+// Of a very long line only the first 4096 bytes are kept.
+TerminalLine ReadTerminalLine();
 
 }  // namespace velm

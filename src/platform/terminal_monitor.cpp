@@ -1,8 +1,16 @@
 #include "platform/terminal_monitor.h"
 
+// Only the terminal description is taken from ncurses (terminfo: what the terminal is called,
+// which strings it understands). Drawing and key reading are done here: the cells last sent
+// are kept, and each refresh writes only the changed cells with the cheapest cursor moves and
+// one combined colour change where the terminal speaks ANSI, in one write. Keys are read as
+// bytes and decoded by the key decoder.
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,52 +18,61 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp437.h"
-
-static_assert(NCURSES_WIDECHAR, "the terminal monitor needs the wide-character ncurses");
+#include "platform/key_decoder.h"
 
 namespace velm {
 
 namespace {
 
 constexpr int kEscDelayMs = 25;  // long enough for a key's escape sequence, short for Esc
-constexpr std::uint8_t kEscape = 27, kBackspace = 8, kEnter = 13, kDelete = 127;
+// Mouse reporting: the first button's presses, releases and moves while held (1002), in the
+// SGR form (1006), which has no limit on the column and ends each report clearly.
+constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
 constexpr int kCellCount = kScreenColumns * kScreenRows;
-
-// Scan codes of the keys without a character.
-constexpr std::uint8_t kScanF1 = 59, kScanF10 = 68, kScanF11 = 133, kScanF12 = 134;
 
 constexpr std::array kFatalSignals = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV,
                                       SIGBUS,  SIGFPE, SIGABRT, SIGILL};
+// Signals the monitor handles to keep the screen right: a resize, a stop and a continue.
+constexpr std::array kScreenSignals = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // ---------------------------------------------------------------------------------------------
-// Leaving the terminal usable on every way out. The signal handler cannot call ncurses, so the
-// restoring bytes and the shell's terminal modes are prepared while the monitor opens and are
-// written with plain system calls.
+// Leaving the terminal usable on every way out. A signal handler can only use plain system
+// calls, so the restoring bytes and both sets of terminal modes are prepared while the monitor
+// opens.
 
 struct Emergency {
-  std::array<char, 512> text{};
+  std::array<char, 512> text{};  // puts the terminal back for the shell
   std::size_t length = 0;
   termios shell_modes{};
+  termios program_modes{};
   bool have_modes = false;
-  volatile std::sig_atomic_t armed = 0;      // curses owns the terminal
+  int wake_fd = -1;  // written by the handlers to wake the waiting monitor
+  volatile std::sig_atomic_t armed = 0;      // the monitor owns the terminal
   volatile std::sig_atomic_t suspended = 0;  // a shell command owns it
+  volatile std::sig_atomic_t resized = 0;
+  volatile std::sig_atomic_t continued = 0;
 };
 
 Emergency g_emergency;
 TerminalMonitor::State* g_open = nullptr;  // the one open monitor
 std::array<struct sigaction, kFatalSignals.size()> g_old_actions{};
+std::array<struct sigaction, kScreenSignals.size()> g_old_screen_actions{};
 std::terminate_handler g_old_terminate = nullptr;
 bool g_atexit_registered = false;
 
@@ -69,6 +86,18 @@ void WriteAll(int fd, const char* data, std::size_t length) {
   }
 }
 
+void GiveTerminalBack() {
+  WriteAll(STDOUT_FILENO, g_emergency.text.data(), g_emergency.length);
+  if (g_emergency.have_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_emergency.shell_modes);
+}
+
+void Wake() {
+  const char byte = 1;
+  if (g_emergency.wake_fd < 0) return;
+  const ssize_t n = write(g_emergency.wake_fd, &byte, 1);
+  (void)n;  // a full pipe already holds a wake-up
+}
+
 void OnFatalSignal(int sig) {
   const int saved_errno = errno;
   // A Ctrl-C or Ctrl-\ typed for a shell command is the command's business.
@@ -78,8 +107,7 @@ void OnFatalSignal(int sig) {
   }
   if (g_emergency.armed) {
     g_emergency.armed = 0;
-    WriteAll(STDOUT_FILENO, g_emergency.text.data(), g_emergency.length);
-    if (g_emergency.have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_emergency.shell_modes);
+    GiveTerminalBack();
   }
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -88,18 +116,69 @@ void OnFatalSignal(int sig) {
   raise(sig);  // delivered with the default action once this handler returns
 }
 
+// A stop from outside (kill -TSTP, a shell's suspend; Ctrl-Z is a key): the shell gets its
+// terminal back, the process stops, and when it is continued the terminal is taken again
+// (its modes here, the screen by the monitor, woken through the pipe).
+void OnStopSignal(int sig) {
+  const int saved_errno = errno;
+  const bool owned = g_emergency.armed != 0;
+  if (owned) {
+    g_emergency.armed = 0;
+    GiveTerminalBack();
+  }
+  struct sigaction fallback {}, previous{};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(sig, &fallback, &previous);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, sig);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(sig);  // stops here until continued
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  sigaction(sig, &previous, nullptr);
+  if (owned) {
+    if (g_emergency.have_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_emergency.program_modes);
+    g_emergency.armed = 1;
+    g_emergency.continued = 1;
+    Wake();
+  }
+  errno = saved_errno;
+}
+
+void OnScreenSignal(int sig) {
+  const int saved_errno = errno;
+  if (sig == SIGWINCH) g_emergency.resized = 1;
+  // Continued after a stop the monitor did not see (SIGSTOP): the screen may have changed.
+  if (sig == SIGCONT && g_emergency.armed) g_emergency.continued = 1;
+  Wake();
+  errno = saved_errno;
+}
+
 void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = OnFatalSignal;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
     sigaction(kFatalSignals[i], &action, &g_old_actions[i]);
+  for (std::size_t i = 0; i < kScreenSignals.size(); ++i) {
+    struct sigaction screen_action {};
+    screen_action.sa_handler = kScreenSignals[i] == SIGTSTP ? OnStopSignal : OnScreenSignal;
+    sigemptyset(&screen_action.sa_mask);
+    screen_action.sa_flags = SA_RESTART;
+    sigaction(kScreenSignals[i], &screen_action, &g_old_screen_actions[i]);
+  }
 }
 
 void RemoveSignalHandlers() {
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
     sigaction(kFatalSignals[i], &g_old_actions[i], nullptr);
+  for (std::size_t i = 0; i < kScreenSignals.size(); ++i)
+    sigaction(kScreenSignals[i], &g_old_screen_actions[i], nullptr);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The terminal description.
 
 // A terminfo string without its padding marks ("$<5>"), which only tputs understands.
 std::string WithoutPadding(std::string_view cap) {
@@ -121,148 +200,179 @@ std::string WithoutPadding(std::string_view cap) {
 std::string Capability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
+  return WithoutPadding(value);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Colours. PC colour numbers put blue in bit 0 and red in bit 2; curses numbers the other way.
+bool Flag(const char* name) { return tigetflag(name) > 0; }
 
-constexpr short CursesColour(int pc) {
+// A parameterised capability with its arguments filled in; empty without the capability.
+std::string Filled(const std::string& cap, long a) {
+  if (cap.empty()) return {};
+  const char* out = tiparm(cap.c_str(), a);
+  return out ? WithoutPadding(out) : std::string();
+}
+std::string Filled(const std::string& cap, long a, long b) {
+  if (cap.empty()) return {};
+  const char* out = tiparm(cap.c_str(), a, b);
+  return out ? WithoutPadding(out) : std::string();
+}
+
+// The parameters of an ANSI select-graphic-rendition string ("\x1b[93m" gives "93"), or
+// nothing when the string is not one.
+std::optional<std::string> SgrParameters(std::string_view s) {
+  if (s.size() < 3 || s.substr(0, 2) != "\x1b[" || s.back() != 'm') return std::nullopt;
+  const std::string_view params = s.substr(2, s.size() - 3);
+  for (const char c : params)
+    if ((c < '0' || c > '9') && c != ';' && c != ':') return std::nullopt;
+  return std::string(params);
+}
+
+// PC colour numbers put blue in bit 0 and red in bit 2; terminals number the other way.
+constexpr int TerminalColour(int pc) {
   const int low = ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
-  return static_cast<short>((pc & 8) | low);
+  return (pc & 8) | low;
 }
 
-// How the terminal shows PC attributes: one colour pair per foreground and background, all
-// of them numbered from `first_pair`.
-struct ColourScheme {
-  enum class Depth { None, Eight, Sixteen };
+// How a cell looks on this terminal.
+struct Style {
+  int fore = -1, back = -1;  // terminal colour numbers; -1: no colour
+  bool bold = false, blink = false, reverse = false;
+  bool operator==(const Style&) const = default;
+};
+
+enum class Depth { None, Eight, Sixteen };
+
+Style StyleOf(std::uint8_t attr, Depth depth) {
+  const int fore = attr & 0x0F;
+  const int back = (attr >> 4) & 0x07;
+  Style style;
+  style.blink = (attr & 0x80) != 0;
+  switch (depth) {
+    case Depth::Sixteen:
+      style.fore = TerminalColour(fore);
+      style.back = TerminalColour(back);
+      break;
+    case Depth::Eight:
+      style.fore = TerminalColour(fore & 7);
+      style.back = TerminalColour(back);
+      style.bold = (fore & 8) != 0;
+      break;
+    case Depth::None:
+      style.bold = (fore & 8) != 0;
+      style.reverse = back != 0;
+      break;
+  }
+  return style;
+}
+
+// The strings of one terminal, looked up once.
+struct Terminal {
+  std::string cup, clear, smcup, rmcup, smkx, rmkx, cnorm, civis, sgr0, bold, blink, rev, bel;
+  std::string setaf, setab;
+  std::string hpa, vpa, home, cr, cuf1, cub1, cuu1, cud1, cuf, cub, cuu, cud, rmam, smam;
+  bool auto_margins = false, eat_newline = false;
   Depth depth = Depth::None;
-  int foregrounds = 0;
-  int first_pair = 1;
-
-  short Pair(int fore, int back) const {
-    // Light grey on black, the PC's usual attribute, comes first: it is the one that shares
-    // pair 0 with the terminal's defaults when the terminal has too few pairs.
-    return static_cast<short>(first_pair + back * foregrounds + (fore ^ 7));
-  }
+  // Where every attribute is an ANSI SGR string, changes are joined into one.
+  bool ansi_sgr = false;
+  std::array<std::string, 16> fore_sgr, back_sgr;  // SGR parameters, or the whole strings
+  std::array<std::string, 256> glyphs;             // each code page 437 code as the locale's bytes
 };
 
-ColourScheme SetUpColours() {
-  ColourScheme scheme;
-  if (!has_colors() || start_color() != OK || COLORS < 8) return scheme;
-  const bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 16 * 8;
-  scheme.foregrounds = sixteen ? 16 : 8;
-  const int needed = scheme.foregrounds * 8;
-  if (COLOR_PAIRS < needed) return scheme;
-  if (COLOR_PAIRS == needed) {
-    // Pair 0 cannot be changed, only declared to be light grey on black; a terminal whose
-    // own colours differ shows that one combination in them.
-    scheme.first_pair = 0;
-    assume_default_colors(CursesColour(7), CursesColour(0));
+void LookUp(Terminal& t) {
+  t.cup = Capability("cup");
+  t.clear = Capability("clear");
+  t.smcup = Capability("smcup");
+  t.rmcup = Capability("rmcup");
+  t.smkx = Capability("smkx");
+  t.rmkx = Capability("rmkx");
+  t.cnorm = Capability("cnorm");
+  t.civis = Capability("civis");
+  t.sgr0 = Capability("sgr0");
+  t.bold = Capability("bold");
+  t.blink = Capability("blink");
+  t.rev = Capability("rev");
+  t.bel = Capability("bel");
+  t.setaf = Capability("setaf");
+  t.setab = Capability("setab");
+  t.hpa = Capability("hpa");
+  t.vpa = Capability("vpa");
+  t.home = Capability("home");
+  t.cr = Capability("cr");
+  t.cuf1 = Capability("cuf1");
+  t.cub1 = Capability("cub1");
+  t.cuu1 = Capability("cuu1");
+  t.cud1 = Capability("cud1");
+  t.cuf = Capability("cuf");
+  t.cub = Capability("cub");
+  t.cuu = Capability("cuu");
+  t.cud = Capability("cud");
+  t.rmam = Capability("rmam");
+  t.smam = Capability("smam");
+  t.auto_margins = Flag("am");
+  t.eat_newline = Flag("xenl");
+  if (t.bel.empty()) t.bel = "\a";
+
+  const int colours = tigetnum("colors");
+  if (!t.setaf.empty() && !t.setab.empty() && colours >= 8)
+    t.depth = colours >= 16 ? Depth::Sixteen : Depth::Eight;
+  const int count = t.depth == Depth::Sixteen ? 16 : 8;
+  bool ansi = t.depth != Depth::None;
+  for (int n = 0; n < count; ++n) {
+    t.fore_sgr[static_cast<std::size_t>(n)] = Filled(t.setaf, n);
+    t.back_sgr[static_cast<std::size_t>(n)] = Filled(t.setab, n);
   }
-  scheme.depth = sixteen ? ColourScheme::Depth::Sixteen : ColourScheme::Depth::Eight;
-  // Highest pair first: ncurses 6.4 grows its pair table as pairs are declared and leaves its
-  // lookup tree pointing into the table it freed (valgrind sees the reads); declaring the
-  // last pair first makes it allocate the whole table at once.
-  for (int back = 7; back >= 0; --back)
-    for (int fore = scheme.foregrounds - 1; fore >= 0; --fore) {
-      const short pair = scheme.Pair(fore, back);
-      if (pair != 0) init_pair(pair, CursesColour(fore), CursesColour(back));
+  std::array<std::string, 16> fore_params, back_params;
+  for (int n = 0; n < count && ansi; ++n) {
+    const auto f = SgrParameters(t.fore_sgr[static_cast<std::size_t>(n)]);
+    const auto b = SgrParameters(t.back_sgr[static_cast<std::size_t>(n)]);
+    if (!f || !b || f->empty() || b->empty()) ansi = false;
+    else {
+      fore_params[static_cast<std::size_t>(n)] = *f;
+      back_params[static_cast<std::size_t>(n)] = *b;
     }
-  return scheme;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Keys.
-
-struct RawInput {
-  int status = ERR;  // OK for a character, KEY_CODE_YES for a curses key code
-  wint_t value = 0;
-  bool IsChar(wint_t ch) const { return status == OK && value == ch; }
-};
-
-KeyEvent Extended(std::uint8_t scan) { return KeyEvent{scan, true}; }
-
-// The numeric keypad in application mode (which curses switches on with the cursor keys)
-// sends these; some terminal descriptions, tmux's among them, leave them out, and curses
-// would then hand over Esc, O and a letter. They get codes of their own, far above the ones
-// curses hands out, and arrive as the characters on the keys.
-struct KeypadKey {
-  const char* sequence;
-  wint_t character;
-};
-constexpr std::array<KeypadKey, 17> kKeypadKeys = {{
-    {"\x1bOM", '\r'},
-    {"\x1bOp", '0'},
-    {"\x1bOq", '1'},
-    {"\x1bOr", '2'},
-    {"\x1bOs", '3'},
-    {"\x1bOt", '4'},
-    {"\x1bOu", '5'},
-    {"\x1bOv", '6'},
-    {"\x1bOw", '7'},
-    {"\x1bOx", '8'},
-    {"\x1bOy", '9'},
-    {"\x1bOj", '*'},
-    {"\x1bOk", '+'},
-    {"\x1bOl", ','},
-    {"\x1bOm", '-'},
-    {"\x1bOn", '.'},
-    {"\x1bOo", '/'},
-}};
-constexpr int kKeypadCodeBase = 0x7000;
-
-void DefineMissingKeypadKeys() {
-  for (std::size_t i = 0; i < kKeypadKeys.size(); ++i)
-    if (key_defined(kKeypadKeys[i].sequence) == 0)
-      define_key(kKeypadKeys[i].sequence, kKeypadCodeBase + static_cast<int>(i));
-}
-
-std::optional<KeyEvent> FromCharacter(wint_t ch) {
-  if (ch == kDelete) return KeyEvent{kBackspace};
-  // Ctrl-@ (Ctrl-Space): the PC keyboard gives it as 0 and the scan code 3, so it cannot be
-  // taken for the first half of another key.
-  if (ch == 0) return Extended(3);
-  if (const auto code = UnicodeToCp437(static_cast<char32_t>(ch))) return KeyEvent{*code};
-  return std::nullopt;
-}
-
-std::optional<KeyEvent> FromKeyCode(wint_t code) {
-  switch (code) {
-    case KEY_UP: return Extended(72);
-    case KEY_DOWN: return Extended(80);
-    case KEY_LEFT: return Extended(75);
-    case KEY_RIGHT: return Extended(77);
-    case KEY_HOME:
-    case KEY_A1: return Extended(71);
-    case KEY_END:
-    case KEY_C1: return Extended(79);
-    case KEY_PPAGE:
-    case KEY_A3: return Extended(73);
-    case KEY_NPAGE:
-    case KEY_C3: return Extended(81);
-    case KEY_IC: return Extended(82);
-    case KEY_DC: return Extended(83);
-    case KEY_BACKSPACE: return KeyEvent{kBackspace};
-    case KEY_ENTER: return KeyEvent{kEnter};
-    case KEY_F(11): return Extended(kScanF11);
-    case KEY_F(12): return Extended(kScanF12);
-    default: break;
   }
-  if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(10)))
-    return Extended(static_cast<std::uint8_t>(kScanF1 + (code - KEY_F(1))));
-  const wint_t keypad = code - kKeypadCodeBase;
-  if (code >= kKeypadCodeBase && keypad < kKeypadKeys.size())
-    return FromCharacter(kKeypadKeys[keypad].character);
-  return std::nullopt;
+  for (const std::string* s : {&t.bold, &t.blink}) {
+    if (!s->empty() && !SgrParameters(*s)) ansi = false;
+  }
+  t.ansi_sgr = ansi;
+  if (ansi) {
+    t.fore_sgr = fore_params;
+    t.back_sgr = back_params;
+  }
+
+  for (int code = 0; code < 256; ++code) {
+    const char32_t ch = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+    std::array<char, MB_LEN_MAX> bytes{};
+    std::mbstate_t state{};
+    const std::size_t n = std::wcrtomb(bytes.data(), static_cast<wchar_t>(ch), &state);
+    std::string glyph = n == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes.data(), n);
+    if (code == 0) glyph = " ";
+    t.glyphs[static_cast<std::size_t>(code)] = glyph;
+  }
 }
 
-// Alt-1 .. Alt-9, Alt-0: F1 .. F10.
-std::optional<KeyEvent> FromAltDigit(const RawInput& next) {
-  if (next.status != OK || next.value < '0' || next.value > '9') return std::nullopt;
-  const int digit = static_cast<int>(next.value - '0');
-  if (digit == 0) return Extended(kScanF10);
-  return Extended(static_cast<std::uint8_t>(kScanF1 + digit - 1));
+// The key sequences the terminal's description declares.
+std::vector<KeySequence> DeclaredKeys() {
+  struct Named {
+    const char* cap;
+    KeyEvent key;
+  };
+  const Named names[] = {
+      {"kcuu1", {72, true}}, {"kcud1", {80, true}}, {"kcub1", {75, true}}, {"kcuf1", {77, true}},
+      {"khome", {71, true}}, {"kend", {79, true}},  {"kpp", {73, true}},   {"knp", {81, true}},
+      {"kich1", {82, true}}, {"kdch1", {83, true}}, {"ka1", {71, true}},   {"kc1", {79, true}},
+      {"ka3", {73, true}},   {"kc3", {81, true}},   {"kf1", {59, true}},   {"kf2", {60, true}},
+      {"kf3", {61, true}},   {"kf4", {62, true}},   {"kf5", {63, true}},   {"kf6", {64, true}},
+      {"kf7", {65, true}},   {"kf8", {66, true}},   {"kf9", {67, true}},   {"kf10", {68, true}},
+      {"kf11", {133, true}}, {"kf12", {134, true}}, {"kent", {13, false}}, {"kbs", {8, false}},
+  };
+  std::vector<KeySequence> keys;
+  for (const Named& n : names) {
+    const char* value = tigetstr(n.cap);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0') continue;
+    keys.push_back({value, n.key});
+  }
+  return keys;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -272,32 +382,47 @@ using Clock = std::chrono::steady_clock;
 // ---------------------------------------------------------------------------------------------
 
 struct TerminalMonitor::State {
-  SCREEN* screen = nullptr;
-  ColourScheme colours;
-  int shell_cursor = 1;  // cursor visibility before we took over
+  TERMINAL* description = nullptr;
+  Terminal term;
+  KeyDecoder decoder;
+  bool mouse = false;  // the terminal was asked to report the mouse
+  int width = kScreenColumns, height = kScreenRows;  // the terminal's size
+  int wake_read = -1, wake_write = -1;
 
-  // What the terminal shows (or would show, when it is too small).
-  std::array<ScreenCell, kCellCount> cells{};
+  // What the terminal shows: the cells (nothing where it is not known), the cursor and the
+  // current style (nothing when not known, as after a stop).
+  std::array<std::optional<ScreenCell>, kCellCount> shown{};
+  std::array<ScreenCell, kCellCount> cells{};  // what the program wants shown
+  std::optional<Style> style;
+  std::optional<int> at_col, at_row;  // 0-based; nothing when not known
   CursorView cursor;
   std::optional<std::uint64_t> generation;  // nothing until the first Present
   bool too_small = false;
+  bool cursor_hidden = false;
 
   std::optional<bool> shown_block;  // cursor shape last sent
   std::string shape_block, shape_underline, shape_reset;
 
+  std::string out;         // bytes of the refresh being built
+  std::string pending;     // key bytes not yet decoded (an unfinished sequence)
+  Clock::time_point pending_since;
   std::deque<KeyEvent> keys;  // decoded and not yet taken
   bool suspended = false;
 
-  void DrawCell(int index) const;
-  void PlaceCursor() const;
-  void Refresh();
+  void Flush();
+  void EnterTerminal();
+  void ReadSize();
+  void Draw();
   void Redraw();
-  void ShowTooSmall() const;
+  void ShowTooSmall();
+  void MoveTo(int col, int row);
+  void SetStyle(const Style& want);
+  void PutCell(int index);
   void SendCursorShape(bool block);
   void ResetCursorShape();
-  std::optional<RawInput> Read(int timeout_ms) const;
   bool Pump(int timeout_ms);
-  void Take(const RawInput& input);
+  void Queue(const std::vector<KeyEvent>& decoded);
+  void HandleSignals();
   void Restore();
   [[noreturn]] void TerminalGone();
 };
@@ -316,73 +441,205 @@ void OnExit() { RestoreTerminal(); }
   std::abort();
 }
 
+// The cheapest of the ways to move the cursor along one line or one column: `step` repeated,
+// the parameterised move, or the absolute one; nothing when no way is known.
+std::optional<std::string> Cheapest(std::initializer_list<std::string> ways) {
+  std::optional<std::string> best;
+  for (const std::string& way : ways)
+    if (!way.empty() && (!best || way.size() < best->size())) best = way;
+  return best;
+}
+
+std::string Repeated(const std::string& step, int times) {
+  if (step.empty() || times > 8) return {};
+  std::string s;
+  for (int i = 0; i < times; ++i) s += step;
+  return s;
+}
+
 }  // namespace
 
-void TerminalMonitor::State::DrawCell(int index) const {
-  const ScreenCell cell = cells[static_cast<std::size_t>(index)];
-  const int fore = cell.attr & 0x0F;
-  const int back = (cell.attr >> 4) & 0x07;
-  attr_t attrs = A_NORMAL;
-  short pair = 0;
-  switch (colours.depth) {
-    case ColourScheme::Depth::Sixteen: pair = colours.Pair(fore, back); break;
-    case ColourScheme::Depth::Eight:
-      pair = colours.Pair(fore & 7, back);
-      if (fore & 8) attrs |= A_BOLD;
-      break;
-    case ColourScheme::Depth::None:
-      if (fore & 8) attrs |= A_BOLD;
-      if (back != 0) attrs |= A_REVERSE;
-      break;
+void TerminalMonitor::State::Flush() {
+  WriteAll(STDOUT_FILENO, out.data(), out.size());
+  out.clear();
+}
+
+void TerminalMonitor::State::MoveTo(int col, int row) {
+  if (at_col == col && at_row == row) return;
+  std::optional<std::string> best;
+  const auto consider = [&best](std::optional<std::string> way) {
+    if (way && (!best || way->size() < best->size())) best = std::move(way);
+  };
+  consider(Filled(term.cup, row, col));
+  if (col == 0 && row == 0 && !term.home.empty()) consider(term.home);
+  if (at_col && at_row) {
+    const int dc = col - *at_col, dr = row - *at_row;
+    // A line feed only moves down here: output processing is off while the monitor runs.
+    std::optional<std::string> vertical = dr == 0 ? std::optional<std::string>("") : std::nullopt;
+    if (dr > 0) vertical = Cheapest({Repeated(term.cud1, dr), Filled(term.cud, dr), Filled(term.vpa, row)});
+    if (dr < 0) vertical = Cheapest({Repeated(term.cuu1, -dr), Filled(term.cuu, -dr), Filled(term.vpa, row)});
+    std::optional<std::string> horizontal = dc == 0 ? std::optional<std::string>("") : std::nullopt;
+    if (dc > 0) {
+      // Writing the cells in between again is cheaper than a move when they are few and
+      // already in the current style.
+      std::string rewrite;
+      for (int c = *at_col; c < col && style; ++c) {
+        const auto& cell = shown[static_cast<std::size_t>(*at_row * kScreenColumns + c)];
+        if (!cell || !(StyleOf(cell->attr, term.depth) == *style) || dr != 0) {
+          rewrite.clear();
+          break;
+        }
+        rewrite += term.glyphs[cell->ch];
+      }
+      horizontal = Cheapest({Repeated(term.cuf1, dc), Filled(term.cuf, dc), Filled(term.hpa, col), rewrite});
+    }
+    if (dc < 0)
+      horizontal = Cheapest({Repeated(term.cub1, -dc), Filled(term.cub, -dc), Filled(term.hpa, col),
+                             col == 0 ? term.cr : std::string()});
+    if (vertical && horizontal) consider(*vertical + *horizontal);
   }
-  if (cell.attr & 0x80) attrs |= A_BLINK;
-  const std::array<wchar_t, 2> text = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
-  cchar_t glyph{};
-  setcchar(&glyph, text.data(), attrs, pair, nullptr);
-  // The bottom right cell cannot advance the cursor, which curses reports as an error even
-  // though the cell is drawn.
-  mvwadd_wch(stdscr, index / kScreenColumns, index % kScreenColumns, &glyph);
+  if (best) out += *best;
+  at_col = col;
+  at_row = row;
 }
 
-void TerminalMonitor::State::PlaceCursor() const {
-  const int col = std::clamp(cursor.col, 1, kScreenColumns);
-  const int row = std::clamp(cursor.row, 1, kScreenRows);
-  wmove(stdscr, row - 1, col - 1);
+void TerminalMonitor::State::SetStyle(const Style& want) {
+  if (style == want) return;
+  if (term.ansi_sgr) {
+    std::string params;
+    const auto add = [&params](std::string_view p) {
+      if (!params.empty()) params += ';';
+      params += p;
+    };
+    const Style from = style.value_or(Style{});
+    if (!style) add("0");
+    if (from.bold && !want.bold) add("22");
+    if (from.blink && !want.blink) add("25");
+    if (from.reverse && !want.reverse) add("27");
+    if (want.bold && !from.bold) add("1");
+    if (want.blink && !from.blink) add("5");
+    if (want.reverse && !from.reverse) add("7");
+    if (want.fore >= 0 && (!style || want.fore != from.fore))
+      add(term.fore_sgr[static_cast<std::size_t>(want.fore)]);
+    if (want.back >= 0 && (!style || want.back != from.back))
+      add(term.back_sgr[static_cast<std::size_t>(want.back)]);
+    out += "\x1b[" + params + "m";
+  } else {
+    // Without ANSI strings an attribute can only be turned off by turning all off.
+    const bool dropped = !style || (style->bold && !want.bold) || (style->blink && !want.blink) ||
+                         (style->reverse && !want.reverse);
+    const Style from = dropped ? Style{} : *style;
+    if (dropped) out += term.sgr0;
+    if (want.bold && !from.bold) out += term.bold;
+    if (want.blink && !from.blink) out += term.blink;
+    if (want.reverse && !from.reverse) out += term.rev;
+    if (want.fore >= 0 && (dropped || want.fore != from.fore))
+      out += term.fore_sgr[static_cast<std::size_t>(want.fore)];
+    if (want.back >= 0 && (dropped || want.back != from.back))
+      out += term.back_sgr[static_cast<std::size_t>(want.back)];
+  }
+  style = want;
 }
 
-void TerminalMonitor::State::Refresh() {
-  wrefresh(stdscr);
-  if (!too_small) SendCursorShape(cursor.block);
+void TerminalMonitor::State::PutCell(int index) {
+  const ScreenCell cell = cells[static_cast<std::size_t>(index)];
+  const int col = index % kScreenColumns, row = index / kScreenColumns;
+  const bool last_column = col == width - 1;
+  // The bottom right cell of a terminal that scrolls when it is written cannot be drawn
+  // safely unless the margins can be turned off.
+  const bool scrolls = last_column && row == height - 1 && term.auto_margins && !term.eat_newline;
+  if (scrolls && (term.rmam.empty() || term.smam.empty())) return;
+  MoveTo(col, row);
+  SetStyle(StyleOf(cell.attr, term.depth));
+  if (scrolls) out += term.rmam;
+  out += term.glyphs[cell.ch];
+  if (scrolls) out += term.smam;
+  shown[static_cast<std::size_t>(index)] = cell;
+  if (last_column) {
+    at_col.reset();  // where the cursor stands after the last column differs by terminal
+    at_row.reset();
+  } else {
+    at_col = col + 1;
+  }
 }
 
-void TerminalMonitor::State::ShowTooSmall() const {
-  const std::string size = std::to_string(COLS) + " x " + std::to_string(LINES);
-  const std::array<std::string, 2> lines = {
+// Writes what differs between `cells` and what the terminal shows, then places the cursor.
+void TerminalMonitor::State::Draw() {
+  if (too_small) return;
+  for (int i = 0; i < kCellCount; ++i)
+    if (shown[static_cast<std::size_t>(i)] != cells[static_cast<std::size_t>(i)]) PutCell(i);
+  MoveTo(std::clamp(cursor.col, 1, kScreenColumns) - 1, std::clamp(cursor.row, 1, kScreenRows) - 1);
+  if (cursor_hidden) {
+    out += term.cnorm;
+    cursor_hidden = false;
+  }
+  Flush();
+  SendCursorShape(cursor.block);
+}
+
+void TerminalMonitor::State::ReadSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    width = size.ws_col;
+    height = size.ws_row;
+  } else {
+    width = std::max(tigetnum("cols"), 0);
+    height = std::max(tigetnum("lines"), 0);
+  }
+}
+
+void TerminalMonitor::State::ShowTooSmall() {
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  const std::array<std::string, 2> message = {
       "The terminal is too small (" + size + ").",
       "Please make it at least " + std::to_string(kScreenColumns) + " x " +
           std::to_string(kScreenRows) + ".",
   };
-  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < LINES; ++i)
-    mvwaddnstr(stdscr, static_cast<int>(i), 0, lines[i].c_str(), COLS);
+  for (std::size_t i = 0; i < message.size() && static_cast<int>(i) < height; ++i) {
+    out += Filled(term.cup, static_cast<long>(i), 0);
+    out += message[i].substr(0, static_cast<std::size_t>(std::max(width - 1, 0)));
+  }
+  if (!term.civis.empty()) {
+    out += term.civis;
+    cursor_hidden = true;
+  }
+  at_col.reset();
+  at_row.reset();
+  Flush();
 }
 
+// Everything again, from a cleared screen.
 void TerminalMonitor::State::Redraw() {
-  too_small = COLS < kScreenColumns || LINES < kScreenRows;
-  clearok(curscr, TRUE);
-  werase(stdscr);
+  ReadSize();
+  too_small = width < kScreenColumns || height < kScreenRows;
+  out += term.sgr0;
+  out += term.clear;
+  style.reset();
+  at_col.reset();
+  at_row.reset();
+  shown.fill(std::nullopt);
   if (too_small) {
     ShowTooSmall();
-    curs_set(0);
-  } else {
-    for (int i = 0; i < kCellCount; ++i) DrawCell(i);
-    curs_set(1);
-    PlaceCursor();
+    return;
   }
-  Refresh();
+  if (!generation) {
+    Flush();
+    return;  // nothing to show yet
+  }
+  shown_block.reset();
+  Draw();
 }
 
-// The shape sequences go straight to the terminal: curses has just flushed its own output
-// (a refresh, curs_set), so they land in order, and they are not left in a stdio buffer.
+// The program's own terminal state: the alternate screen, the keypad's application mode.
+void TerminalMonitor::State::EnterTerminal() {
+  out += term.smcup;
+  out += term.smkx;
+  out += term.cnorm;
+  if (mouse) out += kMouseOn;
+  Flush();
+}
+
+// The shape sequences go straight to the terminal after everything else of the refresh.
 void TerminalMonitor::State::SendCursorShape(bool block) {
   if (shown_block == block) return;
   shown_block = block;
@@ -395,72 +652,90 @@ void TerminalMonitor::State::ResetCursorShape() {
   shown_block.reset();
 }
 
-std::optional<RawInput> TerminalMonitor::State::Read(int timeout_ms) const {
-  wtimeout(stdscr, timeout_ms);
-  RawInput input;
-  input.status = wget_wch(stdscr, &input.value);
-  if (input.status == ERR) return std::nullopt;
-  return input;
+void TerminalMonitor::State::HandleSignals() {
+  char drain[64];
+  while (read(wake_read, drain, sizeof drain) > 0) {
+  }
+  if (suspended) return;
+  if (g_emergency.continued) {
+    g_emergency.continued = 0;
+    g_emergency.resized = 0;
+    pending.clear();  // half a key from before the stop is no key
+    EnterTerminal();
+    Redraw();
+  }
+  if (g_emergency.resized) {
+    g_emergency.resized = 0;
+    Redraw();
+  }
 }
-
-namespace {
-
-bool TerminalHungUp() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  return poll(&input, 1, 0) == 1 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-}  // namespace
 
 // Waits up to `timeout_ms` (-1: for ever) for input from the terminal and handles what comes:
-// keys join the queue, a resize redraws. False when nothing came in time.
+// keys join the queue, a resize or a continue redraws. False when no key came in time.
 bool TerminalMonitor::State::Pump(int timeout_ms) {
-  int failures = 0;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   for (;;) {
-    errno = 0;
-    const auto input = Read(timeout_ms);
-    if (input) {
-      Take(*input);
-      return true;
+    int wait = timeout_ms;
+    if (timeout_ms >= 0) {
+      wait = static_cast<int>(std::max<long>(
+          0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
     }
-    const bool interrupted = errno == EINTR;
-    if (!interrupted && TerminalHungUp()) TerminalGone();
-    if (timeout_ms >= 0) return false;
-    // A blocking read fails only when a signal interrupts it or the input has ended.
-    if (!interrupted && ++failures >= 3) TerminalGone();
+    if (!pending.empty()) {
+      // An unfinished sequence: the rest of it comes at once or not at all.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                            pending_since + std::chrono::milliseconds(kEscDelayMs) - Clock::now())
+                            .count();
+      wait = wait < 0 ? static_cast<int>(std::max<long>(left, 0))
+                      : std::min(wait, static_cast<int>(std::max<long>(left, 0)));
+    }
+    std::array<pollfd, 2> fds = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wake_read, POLLIN, 0}};
+    const int ready = poll(fds.data(), fds.size(), wait);
+    if (ready < 0 && errno != EINTR) TerminalGone();
+    if (ready > 0 && (fds[1].revents & POLLIN)) HandleSignals();
+    if (g_emergency.continued || g_emergency.resized) HandleSignals();
+    const std::size_t before = keys.size();
+    if (ready > 0 && fds[0].revents != 0) {
+      std::array<char, 512> buffer{};
+      const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) TerminalGone();
+      if (n > 0) {
+        if (pending.empty()) pending_since = Clock::now();
+        pending.append(buffer.data(), static_cast<std::size_t>(n));
+        std::vector<KeyEvent> decoded;
+        pending.erase(0, decoder.Decode(pending, false, decoded));
+        Queue(decoded);
+        if (!pending.empty() && decoded.size() > 0) pending_since = Clock::now();
+      }
+    }
+    if (!pending.empty() &&
+        Clock::now() >= pending_since + std::chrono::milliseconds(kEscDelayMs)) {
+      std::vector<KeyEvent> decoded;
+      decoder.Decode(pending, true, decoded);
+      pending.clear();
+      Queue(decoded);
+    }
+    if (keys.size() > before) return true;
+    // An unfinished sequence is completed by a later wait, so a poll never spins on it.
+    if (timeout_ms >= 0 && Clock::now() >= deadline) return false;
   }
 }
 
-void TerminalMonitor::State::Take(const RawInput& input) {
-  if (input.status == KEY_CODE_YES) {
-    if (input.value == static_cast<wint_t>(KEY_RESIZE)) {
-      Redraw();
-    } else if (const auto key = FromKeyCode(input.value)) {
-      keys.push_back(*key);
-    }
-    return;
-  }
-  if (input.IsChar(kEscape)) {
-    // Esc and a digit in the same burst is how a terminal sends Alt and the digit.
-    const auto next = Read(0);
-    if (next) {
-      if (const auto function = FromAltDigit(*next)) {
-        keys.push_back(*function);
-        return;
-      }
-    }
-    keys.push_back(KeyEvent{kEscape});
-    if (next) Take(*next);
-    return;
-  }
-  if (const auto key = FromCharacter(input.value)) keys.push_back(*key);
+// Decoded keys join the queue; mouse reports only when the terminal was asked for them.
+void TerminalMonitor::State::Queue(const std::vector<KeyEvent>& decoded) {
+  for (const KeyEvent& key : decoded)
+    if (mouse || !key.mouse) keys.push_back(key);
 }
 
 void TerminalMonitor::State::Restore() {
   g_emergency.armed = 0;
+  if (mouse) out += kMouseOff;
   ResetCursorShape();
-  curs_set(shell_cursor);
-  endwin();
+  out += term.sgr0;
+  out += term.cnorm;
+  out += term.rmkx;
+  out += term.rmcup;
+  Flush();
+  if (g_emergency.have_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_emergency.shell_modes);
 }
 
 void TerminalMonitor::State::TerminalGone() {
@@ -493,8 +768,8 @@ void ChooseCursorShapes(TerminalMonitor::State& state) {
   const char* term = std::getenv("TERM");
   const bool plain_decscusr = std::string_view(term ? term : "").substr(0, 5) != "linux";
   if (!set_shape.empty()) {
-    state.shape_block = tiparm(set_shape.c_str(), 2);
-    state.shape_underline = tiparm(set_shape.c_str(), 4);
+    state.shape_block = Filled(set_shape, 2);
+    state.shape_underline = Filled(set_shape, 4);
   } else if (plain_decscusr) {
     state.shape_block = "\x1b[2 q";
     state.shape_underline = "\x1b[4 q";
@@ -506,13 +781,27 @@ void ChooseCursorShapes(TerminalMonitor::State& state) {
 }
 
 void PrepareEmergency(const TerminalMonitor::State& state) {
-  std::string text;
-  for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"})
-    text += WithoutPadding(Capability(name));
-  text.insert(0, state.shape_reset);
+  const Terminal& t = state.term;
+  const std::string text = std::string(state.mouse ? kMouseOff : "") + state.shape_reset + t.sgr0 +
+                           t.cnorm + t.rmkx + t.rmcup;
   const std::size_t length = std::min(text.size(), g_emergency.text.size());
   std::memcpy(g_emergency.text.data(), text.data(), length);
   g_emergency.length = length;
+}
+
+// Raw mode: every key comes as typed (Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q included), nothing is
+// echoed, and output goes out as written.
+termios ProgramModes(const termios& shell) {
+  termios modes = shell;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  modes.c_cflag |= CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
 }
 
 }  // namespace
@@ -528,51 +817,63 @@ std::unique_ptr<TerminalMonitor> TerminalMonitor::Open(std::string* error) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') return fail("the terminal type is not set (TERM)");
 
+  std::unique_ptr<TerminalMonitor> monitor(new TerminalMonitor());
+  State& s = *monitor->state_;
+  int setup_error = 0;
+  if (setupterm(term, STDOUT_FILENO, &setup_error) != OK)
+    return fail(std::string("the terminal type ") + term + " is not known here");
+  s.description = cur_term;
   ChooseLocale();
+  LookUp(s.term);
+  if (s.term.cup.empty() || s.term.clear.empty()) {
+    del_curterm(s.description);
+    s.description = nullptr;
+    return fail(std::string("the terminal type ") + term +
+                " cannot position the cursor or clear the screen; a full-screen terminal is "
+                "needed (for instance TERM=xterm-256color)");
+  }
+  s.decoder = KeyDecoder(DeclaredKeys());
+
+  std::array<int, 2> wake{};
+  if (pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) return fail(std::strerror(errno));
+  s.wake_read = wake[0];
+  s.wake_write = wake[1];
+  g_emergency.wake_fd = s.wake_write;
+
   termios shell_modes{};
   g_emergency.have_modes = tcgetattr(STDIN_FILENO, &shell_modes) == 0;
   g_emergency.shell_modes = shell_modes;
-
-  std::unique_ptr<TerminalMonitor> monitor(new TerminalMonitor());
-  State& s = *monitor->state_;
-  s.screen = newterm(nullptr, stdout, stdin);
-  if (s.screen == nullptr)
-    return fail(std::string("the terminal type ") + term + " is not known here");
-  set_term(s.screen);
-
-  raw();  // Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q are keys
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  typeahead(-1);  // always finish an update, even with keys waiting
-  DefineMissingKeypadKeys();
-  set_escdelay(kEscDelayMs);
-  s.colours = SetUpColours();
-  s.shell_cursor = curs_set(1);
-  if (s.shell_cursor == ERR) s.shell_cursor = 1;
+  g_emergency.program_modes = ProgramModes(shell_modes);
   ChooseCursorShapes(s);
   PrepareEmergency(s);
 
   g_open = &s;
   g_emergency.suspended = 0;
+  g_emergency.resized = 0;
+  g_emergency.continued = 0;
   g_emergency.armed = 1;
   InstallSignalHandlers();
   g_old_terminate = std::set_terminate(OnTerminate);
   if (!g_atexit_registered) g_atexit_registered = std::atexit(OnExit) == 0;
+  if (g_emergency.have_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_emergency.program_modes);
+  s.EnterTerminal();
   s.Redraw();
   return monitor;
 }
 
 TerminalMonitor::~TerminalMonitor() {
   State& s = *state_;
-  if (g_emergency.armed) s.Restore();
-  std::set_terminate(g_old_terminate);
-  RemoveSignalHandlers();
-  g_emergency.suspended = 0;
-  g_open = nullptr;
-  delscreen(s.screen);
+  if (g_open == &s) {  // fully opened, not given up half way
+    if (g_emergency.armed) s.Restore();
+    std::set_terminate(g_old_terminate);
+    RemoveSignalHandlers();
+    g_emergency.suspended = 0;
+    g_emergency.wake_fd = -1;
+    g_open = nullptr;
+  }
+  if (s.wake_read >= 0) close(s.wake_read);
+  if (s.wake_write >= 0) close(s.wake_write);
+  if (s.description != nullptr) del_curterm(s.description);
 }
 
 void TerminalMonitor::Present(const ScreenMemory& screen, const CursorView& cursor) {
@@ -581,19 +882,11 @@ void TerminalMonitor::Present(const ScreenMemory& screen, const CursorView& curs
   const bool same_cursor =
       cursor.col == s.cursor.col && cursor.row == s.cursor.row && cursor.block == s.cursor.block;
   if (s.generation == screen.Generation() && same_cursor) return;
-  const bool first = !s.generation;
   s.generation = screen.Generation();
   s.cursor = cursor;
-  for (int i = 0; i < kCellCount; ++i) {
-    const ScreenCell cell = screen.At(i % kScreenColumns + 1, i / kScreenColumns + 1);
-    ScreenCell& shown = s.cells[static_cast<std::size_t>(i)];
-    if (!first && cell == shown) continue;
-    shown = cell;
-    if (!s.too_small) s.DrawCell(i);
-  }
-  if (s.too_small) return;
-  s.PlaceCursor();
-  s.Refresh();
+  for (int i = 0; i < kCellCount; ++i)
+    s.cells[static_cast<std::size_t>(i)] = screen.At(i % kScreenColumns + 1, i / kScreenColumns + 1);
+  s.Draw();
 }
 
 KeyEvent TerminalMonitor::WaitKey() {
@@ -606,8 +899,7 @@ KeyEvent TerminalMonitor::WaitKey() {
 
 std::optional<KeyEvent> TerminalMonitor::PollKey() {
   State& s = *state_;
-  while (s.keys.empty() && s.Pump(0)) {
-  }
+  if (s.keys.empty()) s.Pump(0);
   if (s.keys.empty()) return std::nullopt;
   const KeyEvent key = s.keys.front();
   s.keys.pop_front();
@@ -632,22 +924,31 @@ void TerminalMonitor::NoSound() {
 }
 void TerminalMonitor::SetTones(std::unique_ptr<ToneOutput> tones) { tones_ = std::move(tones); }
 
-void TerminalMonitor::Bell() { beep(); }
+void TerminalMonitor::Bell() {
+  State& s = *state_;
+  if (s.suspended) return;
+  s.out += s.term.bel;
+  s.Flush();
+}
 
-bool TerminalMonitor::HasColour() const {
-  return state_->colours.depth != ColourScheme::Depth::None;
+bool TerminalMonitor::HasColour() const { return state_->term.depth != Depth::None; }
+
+void TerminalMonitor::EnableMouse() {
+  State& s = *state_;
+  if (s.mouse) return;
+  s.mouse = true;
+  PrepareEmergency(s);
+  if (s.suspended) return;
+  s.out += kMouseOn;
+  s.Flush();
 }
 
 void TerminalMonitor::Suspend() {
   State& s = *state_;
   if (s.suspended) return;
   NoSound();
-  s.ResetCursorShape();
-  curs_set(s.shell_cursor);
-  def_prog_mode();
-  endwin();
-  g_emergency.armed = 0;
   g_emergency.suspended = 1;
+  s.Restore();
   s.suspended = true;
 }
 
@@ -655,17 +956,19 @@ void TerminalMonitor::Resume() {
   State& s = *state_;
   if (!s.suspended) return;
   s.suspended = false;
-  reset_prog_mode();
   g_emergency.suspended = 0;
+  g_emergency.continued = 0;
+  if (g_emergency.have_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_emergency.program_modes);
   g_emergency.armed = 1;
+  s.pending.clear();
+  s.EnterTerminal();
   s.Redraw();
 }
 
 }  // namespace velm
 
 // Read by LeakSanitizer, in builds that have it: ncurses keeps some memory until the process
-// ends (terminal descriptions, its index of colour pairs, kept in a tsearch tree), which is
-// not the program's to free.
+// ends (terminal descriptions), which is not the program's to free.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libncursesw.so\n"
          "leak:libtinfo.so\n"

@@ -46,6 +46,11 @@ class TerminalMonitor : public Monitor {
   void Sound(int hz) override;
   void NoSound() override;
   void SetTones(std::unique_ptr<ToneOutput> tones);
+
+  // Asks the terminal to report the mouse's first button (presses, moves while held,
+  // releases), which then arrive as mouse events. Not while a shell command has the
+  // terminal, and never after the program ends, on any way out.
+  void EnableMouse();
   void Bell() override;
   bool HasColour() const override;
 

@@ -166,9 +166,11 @@ bool WriteAsmProgram(Editor& ed) {
   ShowCreatingMessage(ed, file_name);
   const AsmProgram program = BuildAsmProgram(ed.design);
   const bool written = WriteOutputFile(ed, file_name, program.bytes);
-  if (written) {
-    // The writer's counters are the editor's cursor; it stays where they stopped, within
-    // the cells the cursor may stand on.
+  // The writer's counters are the editor's cursor; it stays where they stopped, within the
+  // cells the cursor may stand on. In Draw mode the cursor paints the cell it lands on, which
+  // would overwrite the design's last cell, so there it stays where it was.
+  if (written && st.CursorMode) {
+    RestoreCursorCell(ed);
     if (program.rows_written) st.CursorRow = std::clamp<std::int16_t>(program.last_row, 1, 24);
     if (program.cols_written) st.CursorCol = std::clamp<std::int16_t>(program.last_col, 1, 79);
   }

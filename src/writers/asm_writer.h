@@ -35,9 +35,11 @@ struct AsmProgram {
 //   dollar sign the code is the plain function 09h one.
 AsmProgram BuildAsmProgram(const Design& design);
 
-// Save menu, key M. Shows "Creating NAME.ASM" and writes the file; on success the editor's
-// cursor stands where the writer's counters stopped (kept inside the editor's cursor range)
-// and the "Creating" message stays; true. A failed write is reported, nothing changes; false.
+// Save menu, key M. Shows "Creating NAME.ASM" and writes the file; on success the "Creating"
+// message stays and, in Cursor mode, the editor's cursor stands where the writer's counters
+// stopped (kept inside the editor's cursor range); true. In Draw mode the cursor stays, since
+// landing there would paint over the design's last cell. A failed write is reported and
+// nothing changes; false.
 bool WriteAsmProgram(Editor& ed);
 
 }  // namespace velm

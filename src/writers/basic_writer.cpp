@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "writers/save_menu.h"
 
@@ -32,9 +33,10 @@ constexpr std::array<std::string_view, 11> kHead = {
     "110 DATA 8,13,27,72,80,72,80",
 };
 
-// The string-input subroutine. Two lines differ from the first version of this program:
-// 50200 lets a backspace in an empty field go by (LEFT$ with -1 stopped the program), and
-// 50245 ends with a semicolon so that a field on row 24 does not scroll the screen.
+// The string-input subroutine. Three lines differ from the first version of this program:
+// 50140 takes a negative field length as 0 (SPACE$ in 50245 stopped the program), 50200 lets
+// a backspace in an empty field go by (LEFT$ with -1 stopped it), and 50245 ends with a
+// semicolon so that a field on row 24 does not scroll the screen.
 constexpr std::array<std::string_view, 28> kStringSubroutine = {
     "50000 '",
     "50080  '****************************************************",
@@ -42,7 +44,7 @@ constexpr std::array<std::string_view, 28> kStringSubroutine = {
     "50100  '****************************************************",
     "50110 '",
     "50120 USER.STRING$ = \"\":TEMP$=\"\" ' NULL STRING",
-    "50140 I = 0",
+    "50140 I = 0:IF STRING.LENGTH% < 0 THEN STRING.LENGTH% = 0",
     "50150 WHILE I <= STRING.LENGTH%+1 AND TEMP$ <> CHR$(13)",
     "50155    UPKEY%=0",
     "50160    GOSUB 55000:IF INSTR(CTRL.CHAR$,TEMP$) = 0 THEN I=I+1",
@@ -74,7 +76,8 @@ constexpr std::array<std::string_view, 28> kStringSubroutine = {
 bool BreaksBasicFile(std::uint8_t ch) { return ch == 0 || ch == 26; }
 
 // Bytes that PRINT acts on instead of showing: bell, tab, line feed, home, form feed
-// (clears the screen), carriage return and the four cursor moves.
+// (clears the screen), carriage return and the four cursor moves. They are printed as blanks
+// and their glyphs poked into screen memory after the row.
 bool ActedOnByPrint(std::uint8_t ch) { return ch == 7 || (ch >= 9 && ch <= 13) || (ch >= 28 && ch <= 31); }
 
 // A cell's byte as the text that goes between a print's double quotes.
@@ -113,6 +116,7 @@ class BasicRows : public RowWriter {
       Advance();
       OpenPrint();
     }
+    if (ActedOnByPrint(cell.ch)) glyphs_.push_back({ScreenOffset(cell.col, cell.row), cell.ch});
     const std::string text = BasicCellText(cell.ch);
     // Room for the text and the closing double quote and semicolon.
     if (print_.size() + text.size() + 2 > kMaxLineLength) {
@@ -127,9 +131,44 @@ class BasicRows : public RowWriter {
     // A print ending on row 24, or filling row 23 to its last column, would scroll the screen.
     ClosePrint(row.row >= 24 || (row.row == 23 && row.last_col == kGridColumns));
     Advance();
+    PokeGlyphs();
   }
 
  private:
+  struct Glyph {
+    int offset;  // of the character byte in screen memory
+    std::uint8_t ch;
+  };
+  static int ScreenOffset(int col, int row) { return 2 * (kGridColumns * (row - 1) + (col - 1)); }
+
+  // The glyphs PRINT would have acted on go straight into screen memory over the blanks
+  // printed in their place (which gave the cells their colours). The segment is the colour
+  // adapter's, or the monochrome one's in video mode 7.
+  void PokeGlyphs() {
+    if (glyphs_.empty()) return;
+    if (!segment_found_) {
+      out_.PutNumber(line_).Put(" DEF SEG=0:VIDEO.SEG=&HB800:IF PEEK(&H449)=7 THEN VIDEO.SEG=&HB000");
+      out_.EndLine();
+      Advance();
+      segment_found_ = true;
+    }
+    constexpr std::string_view kClose = ":DEF SEG";
+    std::string poke;
+    for (const Glyph& glyph : glyphs_) {
+      const std::string one = ":POKE " + DecimalText(glyph.offset) + "," + DecimalText(glyph.ch);
+      if (!poke.empty() && poke.size() + one.size() + kClose.size() > kMaxLineLength) {
+        out_.Put(poke).Put(kClose).EndLine();
+        Advance();
+        poke.clear();
+      }
+      if (poke.empty()) poke = DecimalText(line_) + " DEF SEG=VIDEO.SEG";
+      poke += one;
+    }
+    out_.Put(poke).Put(kClose).EndLine();
+    Advance();
+    glyphs_.clear();
+  }
+
   void Advance() { line_ += kLineStep; }
   void OpenPrint() { print_ = DecimalText(line_) + " PRINT\""; }
   void ClosePrint(bool keep_line) {
@@ -141,6 +180,8 @@ class BasicRows : public RowWriter {
   int& line_;
   RunningColours& running_;
   std::string print_;
+  std::vector<Glyph> glyphs_;   // of the row being written
+  bool segment_found_ = false;  // VIDEO.SEG has been set
 };
 
 }  // namespace

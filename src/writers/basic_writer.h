@@ -15,8 +15,9 @@
 //   16 when it blinks);
 // - bytes that would break the file (0 and 26) are printed as CHR$(n); bytes that PRINT acts
 //   on instead of showing them (7, 9 to 13, 28 to 31: bell, tab, line feed, home, clear
-//   screen, carriage return, cursor moves) are written as blanks, so the rest of the row stays
-//   in its columns;
+//   screen, carriage return, cursor moves) are printed as blanks, so the rest of the row stays
+//   in its columns, and their glyphs are then POKEd into screen memory (B800h, or B000h in
+//   video mode 7) by a line after the row;
 // - a program whose line numbers would reach 40000 (the END line) is refused.
 #include <cstdint>
 

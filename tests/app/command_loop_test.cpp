@@ -77,17 +77,22 @@ TEST(DrawMode, PaintsEveryCellLandedOnIncludingAtTheEdgeAndOnOtherKeys) {
   }
 }
 
-TEST(PositionReadout, ShownAfterAJumpAndGoneAfterTheNextKey) {
-  HeadlessSession s;
-  s.Start();
-  s.monitor.AddKeys("{Ctrl-L}");
-  try {
-    RunCommandPass(s.ed);
-  } catch (const KeyScriptExhausted&) {
+// The readout must still be there while the loop waits for the next key, not only at the end
+// of its own pass.
+TEST(PositionReadout, ShownWhileTheNextKeyIsAwaitedAndGoneAfterIt) {
+  struct Case {
+    const char* keys;
+    const char* readout;
+  };
+  for (const Case c : {Case{"{Ctrl-L}", "  1 12"}, Case{"{Ctrl-B}", " 40 24"},
+                       Case{"{Ctrl-R}", " 79 12"}, Case{"{Ctrl-D}", " 40 12"},
+                       Case{"C{Ctrl-T}0{Enter}", " 40  2"}}) {
+    HeadlessSession s;
+    s.Run(c.keys);  // runs until the script is out, in the wait for the next key
+    EXPECT_EQ(s.TextAt(1, 1, 6), c.readout) << c.keys;
+    s.Loop("x");
+    EXPECT_EQ(s.TextAt(1, 1, 6), "      ") << c.keys;
   }
-  EXPECT_EQ(s.TextAt(1, 1, 7), "  1 12 ");
-  s.Loop("x");
-  EXPECT_EQ(s.TextAt(1, 1, 6), "      ");
 }
 
 TEST(NamedVariables, CtrlDTogglesAndReports) {

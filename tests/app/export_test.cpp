@@ -4,6 +4,7 @@
 // statuses, messages and outputs of the command line.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -95,15 +96,18 @@ struct FormatRow {
   std::string only_design;           // when set, the one design of the row
 };
 
-// One row per format and per option that changes a writer's answer. A writer that lands adds
-// its row here.
+// One row per format and per option that changes a writer's answer.
 const std::vector<FormatRow>& FormatRows() {
   static const std::vector<FormatRow> rows = {
       {"pascal", {}, "", "PYY", false, ""},
       {"pascal", {"--no-color", "--no-fast-screens"}, "", "PNN", false, ""},
       {"pascal", {"--no-fast-screens"}, "", "PYN", false, ""},
+      {"basic", {}, "", "B", false, ""},
       {"c", {}, "", "C", false, ""},
       {"asm", {}, "", "M", false, ""},
+      {"dbase", {}, "", "DY", false, ""},
+      {"dbase", {"--no-color"}, "", "DN", false, ""},
+      {"prolog", {}, "", "L", false, ""},
       {"ansi", {}, "", "EY", false, ""},
       {"ansi", {"--no-clear-screen"}, "", "EN", false, ""},
       {"ascii", {}, "", "A", false, ""},
@@ -168,21 +172,47 @@ Written Exported(const std::string& design, const FormatRow& row) {
   return {"<nothing written>", {}};
 }
 
-TEST(ExportTest, EveryFormatIsByteForByteWhatTheSaveMenuWrites) {
-  for (const FormatRow& row : FormatRows()) {
-    for (const std::string& design : kDesigns) {
-      if (!row.only_design.empty() && design != row.only_design) continue;
-      std::string options;
-      for (const std::string& option : row.options) options += " " + option;
-      SCOPED_TRACE(row.format + options + " " + design);
-      const Written editor = SavedByEditor(design, row);
-      const Written exported = Exported(design, row);
-      EXPECT_EQ(exported.name, editor.name);
-      EXPECT_FALSE(editor.bytes.empty());
-      EXPECT_TRUE(exported.bytes == editor.bytes)
-          << "the export differs from the Save menu's file (" << exported.bytes.size() << " bytes against "
-          << editor.bytes.size() << ")";
-    }
+// One test per row of the table, so that the rows run side by side.
+class ExportEquivalence : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ExportEquivalence, IsByteForByteWhatTheSaveMenuWrites) {
+  const FormatRow& row = FormatRows()[GetParam()];
+  for (const std::string& design : kDesigns) {
+    if (!row.only_design.empty() && design != row.only_design) continue;
+    SCOPED_TRACE(design);
+    const Written editor = SavedByEditor(design, row);
+    const Written exported = Exported(design, row);
+    EXPECT_EQ(exported.name, editor.name);
+    EXPECT_FALSE(editor.bytes.empty());
+    EXPECT_TRUE(exported.bytes == editor.bytes)
+        << "the export differs from the Save menu's file (" << exported.bytes.size() << " bytes against "
+        << editor.bytes.size() << ")";
+  }
+}
+
+// The row's format and options as a test name: pascal_no_color_no_fast_screens.
+std::string RowName(const ::testing::TestParamInfo<std::size_t>& info) {
+  const FormatRow& row = FormatRows()[info.param];
+  std::string name = row.format;
+  for (const std::string& option : row.options) name += "_" + option;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  std::string squeezed;
+  for (const char c : name)
+    if (c != '_' || (!squeezed.empty() && squeezed.back() != '_')) squeezed.push_back(c);
+  return squeezed;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportEquivalence, ::testing::Range<std::size_t>(0, FormatRows().size()),
+                         RowName);
+
+// Every format but the picture (which has no Save menu entry) has a row above.
+TEST(ExportTest, EveryFormatHasARowInTheEquivalenceTable) {
+  for (const ExportFormat& format : ExportFormats()) {
+    if (format.finish == ExportFormat::Finish::Picture) continue;
+    const bool listed = std::any_of(FormatRows().begin(), FormatRows().end(),
+                                    [&](const FormatRow& row) { return row.format == format.name; });
+    EXPECT_TRUE(listed) << format.name;
   }
 }
 
@@ -257,6 +287,18 @@ TEST(ExportTest, ErrorsGoToStandardErrorWithAnExitStatusAndKeepTheEarlierFile) {
     EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"BAD.VSD", "GOOD.VSD", "OLD.PAS"}));
     EXPECT_EQ(ReadFile(folder.path() + "/OLD.PAS"), "the earlier file\r\n");
   }
+}
+
+// The writer's own refusal reaches stderr: here the name the design's file name gives, which
+// would replace a design file.
+TEST(ExportTest, AWritersRefusalIsTheError) {
+  TempFolder folder("velm-export");
+  fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/MINE.VSD.VSD");
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "c", "MINE.VSD.VSD"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "velmscreen: Not written: MINE.VSD is a design file (F saves designs)\n");
+  EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"MINE.VSD.VSD"});
 }
 
 TEST(ExportTest, HelpAndVersionGoToStandardOutput) {

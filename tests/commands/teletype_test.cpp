@@ -127,7 +127,7 @@ TEST(PlayTeletypeLine, AWaitingKeyStopsItAndStaysUnread) {
   PlayTeletypeLine(s.ed, 10, 5, 1000, 20, "HELLO");
   EXPECT_EQ(s.TextAt(10, 5, 5), "HE   ");
   EXPECT_EQ(s.monitor.Sounds().size(), 2u);
-  EXPECT_EQ(s.monitor.Now(), 120);
+  EXPECT_EQ(s.monitor.Now(), 100);  // the pause ends when the key comes
   EXPECT_EQ(s.console.ReadKey(), 'x');
 
   HeadlessSession t;

@@ -81,6 +81,32 @@ TEST(TextKey, TextPastColumn80IsDropped) {
   EXPECT_EQ(d.Used.LastCol, 80);  // the text's last cell is used area, though no cursor gets there
 }
 
+// The echo keeps to the row: nothing wraps onto the next one, and Enter on row 24 does not
+// scroll the screen with the StatusLine.
+TEST(TextKey, TheEchoStopsAtColumn80) {
+  {
+    HeadlessSession s;  // the script runs out while the line is still being typed
+    s.Run("{Ctrl-B}{Ctrl-R}TABCDE");
+    EXPECT_EQ(s.TextAt(79, 24, 2), "AB");
+    EXPECT_EQ(s.TextAt(1, 25, 8), "F1:Help ");  // the StatusLine, not the echo
+  }
+  {
+    // Backspace takes the unseen E, D and C first, then the B shown at column 80.
+    HeadlessSession s;
+    s.Run("{Ctrl-B}{Ctrl-R}TABCDE{BS}{BS}{BS}{BS}X{Enter}");
+    EXPECT_EQ(s.TextAt(79, 24, 2), "AX");
+    EXPECT_EQ(s.ed.design.CharGrid.Get(80, 24), 'X');
+    EXPECT_EQ(s.TextAt(1, 25, 8), "F1:Help ");
+    EXPECT_EQ(s.TextAt(79, 23, 2), "  ");
+  }
+  {
+    HeadlessSession s;  // Esc clears the line and its echo
+    s.Run("{Ctrl-B}{Ctrl-R}T123{Esc}YZ{Enter}");
+    EXPECT_EQ(s.TextAt(79, 24, 2), "YZ");
+    EXPECT_EQ(s.TextAt(1, 25, 8), "F1:Help ");
+  }
+}
+
 TEST(CentredTextKey, TypesOnTheCellsBackground) {
   HeadlessSession s;
   StartColoured(s);

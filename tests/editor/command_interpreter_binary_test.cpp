@@ -47,16 +47,24 @@ TEST_F(DosCommandsBinary, CommandsUseTheTerminalAndExitBringsTheDesignBack) {
   editor.SendText("sleep 30");
   editor.SendKeys({"Enter"});
   ASSERT_TRUE(editor.WaitForRow(7, "Enter DOS command --> sleep 30")) << editor.Capture();
+  ASSERT_TRUE(testing::FindChild(editor.PanePid())) << "the command did not start";
   editor.SendKeys({"C-c"});
   ASSERT_TRUE(editor.WaitUntil([&](const std::string&) {
     return editor.Row(9) == "Enter DOS command -->";
   })) << editor.Capture();
 
+  // Ctrl-C at the prompt throws the line away and gives a fresh prompt.
+  editor.SendText("echo never");
+  ASSERT_TRUE(editor.WaitForRow(9, "Enter DOS command --> echo never")) << editor.Capture();
+  editor.SendKeys({"C-c"});
+  ASSERT_TRUE(editor.WaitForRow(10, "Enter DOS command -->")) << editor.Capture();
+
   // A command that fails: the shell's own words, and the prompt again.
   editor.SendText("no_such_command_here");
   editor.SendKeys({"Enter"});
   ASSERT_TRUE(editor.WaitFor("not found")) << editor.Capture();
-  ASSERT_TRUE(editor.WaitForRow(11, "Enter DOS command -->")) << editor.Capture();
+  ASSERT_TRUE(editor.WaitForRow(12, "Enter DOS command -->")) << editor.Capture();
+  EXPECT_EQ(editor.Capture().find("\nnever"), std::string::npos) << editor.Capture();
 
   // A resize while commands run; EXIT then rebuilds the editor's screen.
   editor.Resize(90, 30);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,13 +99,24 @@ TEST_F(DosCommands, OnlyTheFirst80CharactersOfALineCount) {
   EXPECT_FALSE(fs::exists(name + "bcd"));
 }
 
-TEST_F(DosCommands, FailingAndKilledCommandsShowTheShellsWordsAndThePromptAgain) {
-  s.Loop(">no_such_command_here{Enter}kill -9 $${Enter}");
+TEST_F(DosCommands, FailingKilledAndStoppedCommandsGiveThePromptAgain) {
+  s.Loop(">no_such_command_here{Enter}kill -9 $${Enter}kill -STOP $$; echo on{Enter}");
   const int failed = RowOf(std::string(kPrompt) + "no_such_command_here");
   ASSERT_NE(failed, 0);
   EXPECT_NE(Row(failed + 1).find("not found"), std::string::npos) << Row(failed + 1);
   EXPECT_EQ(Row(failed + 2), std::string(kPrompt) + "kill -9 $$");
-  EXPECT_EQ(Row(failed + 3), kBarePrompt);
+  // A command that stops itself is continued rather than waited for without end.
+  EXPECT_EQ(Row(failed + 3), std::string(kPrompt) + "kill -STOP $$; echo on");
+  EXPECT_EQ(Row(failed + 4), "on");
+  EXPECT_EQ(Row(failed + 5), kBarePrompt);
+}
+
+TEST_F(DosCommands, ACommandLeftRunningInTheBackgroundDoesNotKeepThePromptWaiting) {
+  const auto start = std::chrono::steady_clock::now();
+  s.Loop(">sleep 20 & echo now{Enter}");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(Row(3), "now");
+  EXPECT_EQ(Row(4), kBarePrompt);
 }
 
 TEST_F(DosCommands, EndlessOutputIsCutOffAndThePromptComesAgain) {

@@ -113,7 +113,9 @@ TEST_F(Undo, EachKindOfStepIsUndoneAndRedoneExactly) {
        "{Ctrl-K}B" + Path(40, 12, 43, 14) + "{Ctrl-K}K" + Path(43, 14, 41, 13) + "{Ctrl-K}CMY"},
       {"ASCII import merged", "", "Apic{Enter}Y"},
       {"ASCII import over an erased screen", "", "Apic{Enter}NY"},
+      {"ANSI import", "", "Lpic.ans{Enter}"},
   };
+  std::ofstream("PIC.ANS", std::ios::binary) << "\x1b[1;31mHello\r\n\x1b[0;5;44mWorld\x1b[25;80HZ";
   std::ofstream("PIC.ASC", std::ios::binary) << "HELLO WORLD\r\n\r\n  and a third line\n";
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.kind);

@@ -611,6 +611,21 @@ TEST_F(DesignFiles, AKeyTypedDuringPlaybackSkipsTheRestAndThenActs) {
   EXPECT_EQ(s.ed.state.CurFore, 14);
 }
 
+// A script may write the longest delay there is: a key still stops the playback at once.
+TEST_F(DesignFiles, AKeyStopsEvenTheLongestDelayWithin50Ms) {
+  std::string file = Fixture("teletype_two_lines.VSD");
+  const std::string slow = "\r\n1000\r\n20\r\nHELLO";
+  ASSERT_NE(file.find(slow), std::string::npos);
+  file.replace(file.find(slow), slow.size(), "\r\n1000\r\n32767\r\nHELLO");
+  WriteFile("SLOW.VSD", file);
+  // Right is typed 1000 ms into the first letter's tone.
+  s.Loop("Lslow{Enter}{after 1000}{Right}");
+  EXPECT_LE(s.monitor.Now(), 1050);
+  EXPECT_EQ(s.TextAt(10, 5, 5), "H    ");
+  EXPECT_FALSE(s.monitor.Sounding());
+  EXPECT_EQ(s.ed.state.CursorCol, 41);  // and the key then acts
+}
+
 TEST_F(DesignFiles, EveryLinePlaysInItsOwnColourWithoutAKey) {
   UseFixture("teletype_two_lines.VSD", "TT.VSD");
   Load("tt");

@@ -71,7 +71,7 @@ TEST(KeyDecoder, EveryUsualFormOfTheCursorEditingAndFunctionKeys) {
       {"\xe2\x96\x88", {Ch(219)}}, {"\xe4\xb8\xad", {}},  // a CJK character: dropped
       {"\xe9", {Ch(130)}},  // not UTF-8: taken as Latin-1
       // Unknown sequences are dropped whole, never stray letters.
-      {"\x1b[99~", {}}, {"\x1b[Z", {}}, {"\x1b[?1;2c", {}}, {"\x1b[<0;3;4M", {}},
+      {"\x1b[99~", {}}, {"\x1b[Z", {}}, {"\x1b[?1;2c", {}}, {"\x1b[<2;3;4M", {}},
       {"\x1b[ q", {}}, {"\x1bOz", {}}, {"\x1b[[Z", {}}, {"\x1b[200~x\x1b[201~", {Ch('x')}},
       {"\x1b[123456789012345678901234567890~", {}},
       // A sequence cut short by a control character drops what came before it.
@@ -107,6 +107,77 @@ TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
   EXPECT_EQ(Show(DecodeAll(decoder, "\x1b[11^\x1b[Zq")), Show({Ext(F(1)), Ext(kUp), Ch('q')}));
   std::vector<KeyEvent> keys;
   EXPECT_EQ(decoder.Decode("\x1b[11", false, keys), 0u);  // a prefix of a declared key waits
+}
+
+// The mouse's reports, as the key stream carries them.
+KeyEvent Mouse(MouseEvent::Action action, int col, int row) {
+  KeyEvent key;
+  key.mouse = MouseEvent{action, col, row};
+  return key;
+}
+std::string ShowEvents(const std::vector<KeyEvent>& events) {
+  std::string text;
+  for (const KeyEvent& event : events) {
+    if (!event.mouse) {
+      text += Show({event});
+      continue;
+    }
+    const char* action[] = {"press", "drag", "release"};
+    text += std::string(action[static_cast<int>(event.mouse->action)]) + "@" +
+            std::to_string(event.mouse->col) + "," + std::to_string(event.mouse->row) + " ";
+  }
+  return text;
+}
+std::string X10(int button, int col, int row) {
+  return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(32 + col) +
+         static_cast<char>(32 + row);
+}
+
+TEST(KeyDecoder, MouseReportsOfTheFirstButtonBecomeMouseEvents) {
+  using A = MouseEvent::Action;
+  const KeyDecoder decoder;
+  const std::vector<Case> cases = {
+      // SGR: pressed, moved while held, let go; Shift, Alt and Ctrl make no difference.
+      {"\x1b[<0;10;5M", {Mouse(A::Press, 10, 5)}},
+      {"\x1b[<32;30;5M", {Mouse(A::Drag, 30, 5)}},
+      {"\x1b[<0;30;5m", {Mouse(A::Release, 30, 5)}},
+      {"\x1b[<20;1;1M", {Mouse(A::Press, 1, 1)}},
+      {"\x1b[<0;200;60M", {Mouse(A::Press, 200, 60)}},  // beyond the screen: the loop decides
+      // The older form: ESC [ M and three bytes of 32 plus the value.
+      {X10(0, 10, 5), {Mouse(A::Press, 10, 5)}},
+      {X10(32, 11, 5), {Mouse(A::Drag, 11, 5)}},
+      {X10(3, 11, 5), {Mouse(A::Release, 11, 5)}},
+      // Other buttons, the wheel and moves without a button: nothing.
+      {"\x1b[<1;10;5M", {}}, {"\x1b[<2;10;5M", {}}, {"\x1b[<2;10;5m", {}},
+      {"\x1b[<64;10;5M", {}}, {"\x1b[<65;10;5M", {}}, {"\x1b[<35;10;5M", {}},
+      {"\x1b[<34;10;5M", {}}, {X10(2, 10, 5), {}}, {X10(96, 10, 5), {}},
+      // Malformed reports are dropped whole, the keys around them kept.
+      {"a\x1b[<0;10Mb", {Ch('a'), Ch('b')}},
+      {"\x1b[<;10;5M", {}}, {"\x1b[<0;10;5;7M", {}}, {"\x1b[<0;;5M", {}},
+      {"\x1b[<0;99999999999;5M", {}},
+      {"\x1b[<0;10;5M\x1b[<32;11;5M\x1b[A", {Mouse(A::Press, 10, 5), Mouse(A::Drag, 11, 5), Ext(kUp)}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShowEvents(DecodeAll(decoder, c.bytes)), ShowEvents(c.keys)) << ::testing::PrintToString(c.bytes);
+}
+
+TEST(KeyDecoder, AMouseReportCutShortWaitsAndIsThenDroppedWhole) {
+  const KeyDecoder decoder;
+  for (const std::string cut : {"\x1b[<", "\x1b[<0", "\x1b[<0;10;", "\x1b[<32;10;5", "\x1b[M", "\x1b[M !"}) {
+    SCOPED_TRACE(::testing::PrintToString(cut));
+    std::vector<KeyEvent> keys;
+    EXPECT_EQ(decoder.Decode(cut, false, keys), 0u);  // the rest may still come
+    EXPECT_EQ(decoder.Decode(cut, true, keys), cut.size());
+    EXPECT_EQ(ShowEvents(keys), "");  // never read as keys
+  }
+  // Byte by byte, a report comes out as one event.
+  std::vector<KeyEvent> keys;
+  std::string pending;
+  for (const char c : std::string("\x1b[<32;41;12M")) {
+    pending += c;
+    pending.erase(0, decoder.Decode(pending, false, keys));
+  }
+  EXPECT_EQ(ShowEvents(keys), ShowEvents({Mouse(MouseEvent::Action::Drag, 41, 12)}));
 }
 
 }  // namespace

@@ -140,6 +140,85 @@ TEST_F(TerminalBinaryTest, SmallTerminalShowsAMessageUntilEnlarged) {
   EXPECT_EQ(pane->Capture().find("at least 80 x 25"), std::string::npos);
 }
 
+// The readout after Ctrl-L is what the user sees while the editor waits for the next key.
+TEST_F(TerminalBinaryTest, ThePositionReadoutStaysUntilTheNextKey) {
+  auto pane = StartEditor();
+  pane->SendKeys({"C-l"});
+  EXPECT_TRUE(pane->WaitForRow(1, "  1 12")) << pane->Capture();
+  pane->SendKeys({"Right"});
+  EXPECT_TRUE(pane->WaitForRow(1, "")) << pane->Capture();
+  EXPECT_TRUE(IsYellowBlock(Cell(*pane, 2, 12))) << pane->Capture();
+}
+
+// A terminal may send the CSI or the SS3 form of a cursor key whatever its description says;
+// tmux's own key names would send only the form it expects, so these go as raw bytes.
+TEST_F(TerminalBinaryTest, CursorKeysInEveryFormMoveTheCursor) {
+  auto pane = StartEditor();
+  struct Step {
+    std::string bytes;
+    int col, row;  // where the yellow block is then
+  };
+  const Step steps[] = {
+      {"\x1b[C", 41, 12}, {"\x1b[B", 41, 13}, {"\x1b[1;5D", 40, 13}, {"\x1bOA", 40, 12},
+      {"\x1b[99~\x1b[D", 39, 12},  // an unknown sequence is dropped whole
+      {"\x1b[[E\x1bOC", 40, 12},   // so is a Linux console F5
+  };
+  for (const Step& step : steps) {
+    pane->SendBytes(step.bytes);
+    EXPECT_TRUE(pane->WaitUntil([&](const std::string&) {
+      return IsYellowBlock(Cell(*pane, step.col, step.row));
+    })) << ::testing::PrintToString(step.bytes) << "\n" << pane->Capture();
+  }
+  // None of the letters reached the command loop: C would ask for a colour, D for a corner.
+  EXPECT_EQ(pane->Row(1), "") << pane->Capture();
+  EXPECT_EQ(Mode(*pane), "Cursor mode");
+}
+
+// Stopped from outside (kill -TSTP, as a shell's suspend does) the editor gives the shell its
+// screen and modes; continued, it takes the terminal again, redraws, and keys work at once.
+TEST_F(TerminalBinaryTest, StopAndContinueRedrawsAndKeysStillWork) {
+  // A shell with job control, as a user has: it reports the stop, and `fg` continues the
+  // editor once Enter is typed.
+  auto pane = testing::StartEditorPane(
+      {"bash", "-c", "set -m; \"$0\"; echo \"stopped $?\"; read line; fg; sleep 60", VELM_BINARY});
+  pane->SendKeys({"F10", "Right", "F10"});
+  ASSERT_TRUE(WaitForMode(*pane, "Cursor mode")) << pane->Capture();
+  const auto editor = testing::FindChild(pane->PanePid());
+  ASSERT_TRUE(editor);
+  kill(*editor, SIGTSTP);
+  ASSERT_TRUE(pane->WaitFor("stopped 148")) << pane->Capture();
+  EXPECT_EQ(pane->Format("#{alternate_on},#{keypad_cursor_flag}"), "0,0");
+  pane->SendKeys({"Enter"});
+  EXPECT_TRUE(pane->WaitFor(kStatusKeys)) << pane->Capture();
+  EXPECT_EQ(pane->Format("#{alternate_on}"), "1");
+  EXPECT_TRUE(IsYellowBlock(Cell(*pane, 40, 12)));  // painted before the stop
+  pane->SendKeys({"Down"});
+  EXPECT_TRUE(pane->WaitUntil([&](const std::string&) {
+    return IsYellowBlock(Cell(*pane, 41, 13));
+  })) << pane->Capture();
+  pane->SendBytes("\x1b[D");
+  EXPECT_TRUE(pane->WaitUntil([&](const std::string&) {
+    return IsYellowBlock(Cell(*pane, 40, 13));
+  })) << pane->Capture();
+  EXPECT_EQ(pane->Row(1), "") << pane->Capture();
+}
+
+// A terminal that cannot place the cursor is refused before anything is changed.
+TEST_F(TerminalBinaryTest, RefusesATerminalWithoutCursorAddressing) {
+  auto pane = std::make_unique<TmuxPane>(std::vector<std::string>{
+      "sh", "-c",
+      "before=$(stty -g); TERM=dumb \"$0\"; s=$?; "
+      "[ \"$(stty -g)\" = \"$before\" ] && m=same || m=changed; "
+      "echo \"status $s modes $m\"; sleep 60",
+      VELM_BINARY});
+  ASSERT_TRUE(pane->Started()) << pane->Error();
+  EXPECT_TRUE(pane->WaitFor("status 1 modes same")) << pane->Capture();
+  EXPECT_NE(pane->Capture().find("velmscreen: the terminal type dumb cannot position the cursor"),
+            std::string::npos)
+      << pane->Capture();
+  EXPECT_EQ(pane->Format("#{alternate_on}"), "0");
+}
+
 // No terminal needed: standard input is /dev/null here. Only the error output is kept.
 TEST(TerminalBinary, RefusesToStartWithoutATerminal) {
   const auto result = testing::RunCommand({"sh", "-c", "\"$0\" 2>&1 >/dev/null", VELM_BINARY});

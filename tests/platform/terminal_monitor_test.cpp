@@ -231,7 +231,8 @@ const std::vector<KeyCase> kKeyCases = {
     {"ASCII", {}, "az09 !", " 97 122 48 57 32 33"},
     {"characters code page 437 has", {}, "éü═█☺ñ", " 130 129 205 219 1 164"},
     {"characters it lacks are dropped", {}, "€a日", " 97"},
-    {"keys without a PC meaning are dropped", {"S-F1", "BTab", "M-Up", "a"}, "", " 97"},
+    {"keys without a PC meaning are dropped", {"BTab", "a"}, "", " 97"},
+    {"modified keys arrive as the plain key", {"S-F1", "M-Up", "C-Right"}, "", " 59x 72x 77x"},
 };
 
 TEST_F(TerminalMonitorTest, TypedKeysArriveAsPcKeys) {

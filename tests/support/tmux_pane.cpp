@@ -1,5 +1,7 @@
 #include "support/tmux_pane.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -339,6 +341,16 @@ void TmuxPane::SendKeys(const std::vector<std::string>& keys) const {
 
 void TmuxPane::SendText(std::string_view text) const {
   Tmux({"send-keys", "-t", "velm", "-l", "--", std::string(text)});
+}
+
+void TmuxPane::SendBytes(std::string_view bytes) const {
+  std::vector<std::string> args = {"send-keys", "-t", "velm", "-H"};
+  for (const char c : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+    args.push_back(hex);
+  }
+  Tmux(args);
 }
 
 std::string TmuxPane::Capture() const { return Tmux({"capture-pane", "-p", "-t", "velm"}).output; }

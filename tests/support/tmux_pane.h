@@ -80,6 +80,8 @@ class TmuxPane {
   void SendKeys(const std::vector<std::string>& keys) const;
   // Text typed as it stands.
   void SendText(std::string_view text) const;
+  // Raw bytes, as a terminal would send them (send-keys -H), whatever tmux's own key forms.
+  void SendBytes(std::string_view bytes) const;
 
   // The visible screen, one line per row, trailing blanks removed. When the program ends,
   // tmux notes it on the bottom row, which can scroll the screen up by one row.

@@ -21,9 +21,6 @@ using test::BlankDesign;
 using test::PutText;
 using namespace std::literals;
 
-// Bytes that BASICA's PRINT acts on instead of showing; the writer puts blanks there.
-bool ActedOnByPrint(std::uint8_t ch) { return ch == 7 || (ch >= 9 && ch <= 13) || (ch >= 28 && ch <= 31); }
-
 std::string Cell(std::uint8_t ch, int attr) {
   char text[32];
   std::snprintf(text, sizeof text, "%d/%02X", ch, attr);
@@ -31,7 +28,7 @@ std::string Cell(std::uint8_t ch, int attr) {
 }
 
 // One line per cell of rows 1..24 that differs. Written cells must show the design's
-// character and background; text (any character but a blank) its foreground and blink too,
+// character (the bytes PRINT acts on too: the program pokes them) and background; text (any character but a blank) its foreground and blink too,
 // since every row of these designs passes the text-up-to-cursor test. Every other cell must
 // be a blank.
 std::vector<std::string> ScreenDifferences(const BasicRun& run, const Design& d) {
@@ -48,7 +45,7 @@ std::vector<std::string> ScreenDifferences(const BasicRun& run, const Design& d)
       if (written && col >= u.FirstCol && col <= u.LastCol) {
         const std::uint8_t ch = d.CharGrid.Get(col, row);
         const int fore = d.ForeGrid.Get(col, row), back = d.BackGrid.Get(col, row) & 7;
-        if (!ActedOnByPrint(ch) && got_ch != ch) same = false;
+        if (got_ch != ch) same = false;
         if (((got_attr >> 4) & 7) != back) same = false;
         const int want_fore = (fore & 15) | (fore >= 16 ? 0x80 : 0);
         if (ch != 32 && (got_attr & 0x8F) != want_fore) same = false;
@@ -178,15 +175,17 @@ TEST_F(BasicRunTest, TheUpArrowGoesBackOneField) {
   EXPECT_EQ(run.variables.at("LAST$"), "lee");
 }
 
-TEST_F(BasicRunTest, FieldsOnRow24DoNotScrollTheScreen) {
+TEST_F(BasicRunTest, FieldsOnRow24DoNotScrollTheScreenAndANegativeLengthTakesNothing) {
   const Design d = FieldDesign({
       BuildInputField(FieldType::Integer, 1, 24, "N", 0),
       BuildInputField(FieldType::String, 20, 24, "S", 5),
+      BuildInputField(FieldType::String, 20, 20, "T", -3),  // no room: takes nothing
   });
-  const BasicRun run = RunProgram(d, 40, "5\r" "hi\r", {"N%", "S$"});
+  const BasicRun run = RunProgram(d, 40, "5\r" "hi\r" "x\r", {"N%", "S$", "T$"});
   ExpectRanCleanly(run);
   EXPECT_EQ(run.variables.at("N%"), "5");
   EXPECT_EQ(run.variables.at("S$"), "hi");
+  EXPECT_EQ(run.variables.at("T$"), "");
   EXPECT_EQ(run.Char(1, 1), 'T');
 }
 

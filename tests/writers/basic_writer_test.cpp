@@ -64,8 +64,6 @@ TEST(BasicRows, CellsBecomeTheirBasicText) {
   const Case cases[] = {
       {"double quote through QUOTE", "He\"y", "140 PRINT\"He\";QUOTE;\"y\""},
       {"0 and 26 through CHR$", std::string("a\0b\x1a", 4), "140 PRINT\"a\";CHR$(0);\"b\";CHR$(26);\"\""},
-      {"bytes PRINT acts on become blanks", "\x07\x09\x0a\x0b\x0c\x0d\x1c\x1d\x1e\x1fz",
-       "140 PRINT\"          z\""},
       {"graphics and 127 stay raw", "\x08\x7f\xdb\xfe", "140 PRINT\"\x08\x7f\xdb\xfe\""},
   };
   for (const Case& c : cases) {
@@ -76,6 +74,36 @@ TEST(BasicRows, CellsBecomeTheirBasicText) {
     EXPECT_EQ(body[0], "130 LOCATE 4,1") << c.what;
     EXPECT_EQ(body[1], c.print) << c.what;
   }
+}
+
+TEST(BasicRows, BytesPrintActsOnArePrintedAsBlanksThenPoked) {
+  Design d = BlankDesign({1, 11, 4, 5});
+  PutText(d, 1, 4, "\x07\x09\x0a\x0b\x0c\x0d\x1c\x1d\x1e\x1fz", 7);
+  PutText(d, 3, 5, "\x0c", 7);
+  const std::vector<std::string> body = BodyLines(BuildBasicProgram(d, 11));
+  const std::vector<std::string> want = {
+      "130 LOCATE 4,1",
+      "140 PRINT\"          z\"",
+      // The segment is found once, for the whole program.
+      "150 DEF SEG=0:VIDEO.SEG=&HB800:IF PEEK(&H449)=7 THEN VIDEO.SEG=&HB000",
+      "160 DEF SEG=VIDEO.SEG:POKE 480,7:POKE 482,9:POKE 484,10:POKE 486,11:POKE 488,12"
+      ":POKE 490,13:POKE 492,28:POKE 494,29:POKE 496,30:POKE 498,31:DEF SEG",
+      "170 LOCATE 5,1",
+      "180 PRINT\"  \x20        \"",
+      "190 DEF SEG=VIDEO.SEG:POKE 644,12:DEF SEG",
+  };
+  EXPECT_EQ(body, want);
+  // A row full of them takes several POKE lines, none past 255 characters.
+  Design full = BlankDesign({1, 80, 24, 24});
+  PutText(full, 1, 24, std::string(80, '\x1d'), 7);
+  const std::vector<std::string> lines = BodyLines(BuildBasicProgram(full, 80));
+  ASSERT_GE(lines.size(), 5u);
+  int pokes = 0;
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 255u);
+    for (std::size_t at = 0; (at = line.find(":POKE ", at)) != std::string::npos; ++at) ++pokes;
+  }
+  EXPECT_EQ(pokes, 80);
 }
 
 TEST(BasicRows, PrintsThatWouldScrollTheScreenEndWithASemicolon) {

@@ -192,7 +192,8 @@ TEST_F(SaveMenuKeys, AFailedWriteIsReportedAndChangesNothing) {
 }
 
 TEST_F(SaveMenuKeys, AnEmptyNameWritesNoHiddenFile) {
-  for (const auto& [typed, file] : {std::pair{"", ".PAS"}, {"a:", "A:.PAS"}}) {
+  for (const auto& [typed, file] :
+       {std::pair{"", ".PAS"}, {"a:", "A:.PAS"}, {"sub/", "SUB/.PAS"}, {"c:\\sub\\", "C:\\SUB\\.PAS"}}) {
     RecordingSession s;
     s.Start();
     PutWorkedExample(s.ed.design);

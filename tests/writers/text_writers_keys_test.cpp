@@ -55,6 +55,23 @@ TEST_F(TextWritersKeys, MWritesTheProgramAndLeavesTheCursorAtTheLastCell) {
   EXPECT_EQ(s.ed.state.CursorCol, 6);
   EXPECT_EQ(s.ed.state.CursorRow, 3);
   EXPECT_EQ(s.ed.state.CurFore, 3);
+  // The cell the cursor left shows the design again, not the cursor block.
+  EXPECT_EQ(s.screen.At(40, 12), (ScreenCell{' ', 0x00}));
+}
+
+TEST_F(TextWritersKeys, MInDrawModeLeavesTheCursorAndTheDesign) {
+  RecordingSession s;
+  s.Start();
+  s.Loop("{F10}");  // Draw mode: the cursor paints the cell it lands on
+  PutText(s.ed.design, 5, 2, "Hi", 7);
+  PutText(s.ed.design, 5, 3, "OK", 7);
+  s.ed.design.Used = {5, 6, 2, 9};
+  const CellGrid before = s.ed.design.CharGrid;
+  s.Loop("Sdemo{Enter}M");
+  EXPECT_EQ(Files(), std::vector<std::string>{"DEMO.ASM"});
+  EXPECT_EQ(s.ed.state.CursorCol, 40);
+  EXPECT_EQ(s.ed.state.CursorRow, 12);
+  EXPECT_EQ(s.ed.design.CharGrid, before);
 }
 
 TEST_F(TextWritersKeys, EAsksForTheClearScreenAndStripsTheDrive) {
