@@ -2,10 +2,10 @@
 // show the design's characters and colours at the design's cells.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "platform/dos_files.h"
@@ -258,15 +258,26 @@ TEST_F(PascalRun, EveryProgramNameGivesAProgramThatCompiles) {
   d.TeletypeCount = 1;
   d.Teletypes.Set(1, {1, 5, 440, 1, 14, "Hi"});
   const PascalAnswers answers{true, true};
-  std::string words = BuildPascalProgram(d, "DEMO", 1, answers).bytes;
-  words = std::regex_replace(words, std::regex("'[^']*'|\\{[^}]*\\}"), " ");
   std::set<std::string> names{"MY-DEMO", "1ST", "MENU.PAS", "---", "SYSTEM",
                               // Free Pascal reserves these in its Turbo Pascal mode too.
                               "BITPACKED", "OTHERWISE", "RESOURCESTRING", "THREADVAR"};
-  const std::regex identifier("[A-Za-z_][A-Za-z0-9_]*");
-  for (auto it = std::sregex_iterator(words.begin(), words.end(), identifier);
-       it != std::sregex_iterator(); ++it)
-    names.insert(UpperStr(it->str()));
+  // The words of the program outside its strings and comments.
+  const std::string text = BuildPascalProgram(d, "DEMO", 1, answers).bytes;
+  const auto starts_word = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == '\'' || text[at] == '{') {
+      const std::size_t end = text.find(text[at] == '{' ? '}' : '\'', at + 1);
+      at = end == std::string::npos ? text.size() : end + 1;
+    } else if (starts_word(text[at])) {
+      std::size_t end = at;
+      while (end < text.size() && (starts_word(text[end]) || std::isdigit(static_cast<unsigned char>(text[end]))))
+        ++end;
+      names.insert(UpperStr(text.substr(at, end - at)));
+      at = end;
+    } else {
+      ++at;
+    }
+  }
   ASSERT_GT(names.size(), 60u);
   // One folder, one fpc run per program, four at a time (P1.PAS ...: Free Pascal would take
   // a CRT.PAS or DOS.PAS in the folder for the unit of that name).
