@@ -201,6 +201,11 @@ TEST_F(PascalRun, InputRoutinesKeepExactlyWhatWasTyped) {
   pane_.PressKey("Up");  // a key without a character, in the middle of the name
   pane_.Type("b");
   pane_.PressEnter();
+  // Whole numbers outside the integer's range are asked for again, not taken wrapped round.
+  for (const char* refused : {"40000", "123456789012345", "-32769"}) {
+    pane_.Type(refused);
+    pane_.PressEnter();
+  }
   pane_.Type("42");
   pane_.PressEnter();
   pane_.Type("3.14159");
