@@ -37,7 +37,7 @@ TEST(RoutineTexts, LandmarkLines) {
       // The number routines read the whole entry, not its first five characters.
       {59, "   tempString:String80;"},
       // A whole number outside the integer's range is refused, not wrapped round.
-      {61, "   code, wholeCode : integer;"},
+      {60, "   code, wholeCode : integer;"},
       {68, "   val(tempString,whole,wholeCode);"},
       {75, "     write('Integer number expected. (Whole number no decimal place) --> ');"},
       {77, "     write('        ');"},
