@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -132,7 +134,25 @@ class WriteGuard {
   sigset_t old_mask_{};
 };
 
+// The temporary file of the write in progress, for RemoveUnfinishedWrite.
+std::array<char, PATH_MAX + 1> g_unfinished{};
+std::atomic<bool> g_unfinished_set{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read from signal handlers");
+
+void NoteUnfinished(const std::vector<char>& temp_name) {
+  const std::size_t n = std::min(temp_name.size(), g_unfinished.size() - 1);
+  std::memcpy(g_unfinished.data(), temp_name.data(), n);
+  g_unfinished[n] = '\0';
+  g_unfinished_set.store(true, std::memory_order_release);
+}
+
+void NoteFinished() { g_unfinished_set.store(false, std::memory_order_release); }
+
 }  // namespace
+
+void RemoveUnfinishedWrite() {
+  if (g_unfinished_set.exchange(false, std::memory_order_acq_rel)) ::unlink(g_unfinished.data());
+}
 
 std::string HostPath(std::string_view dos_name) {
   const std::string path = WithoutDrive(dos_name);
@@ -176,12 +196,25 @@ std::optional<std::string> ReadWholeFile(std::string_view dos_name, FileError* e
 }
 
 std::optional<std::string> ReadHostFile(const std::string& path, FileError* error) {
+  std::string content;
+  const bool read = ReadHostFileInPieces(
+      path,
+      [&](std::string_view piece) {
+        content.append(piece);
+        return true;
+      },
+      error);
+  if (!read) return std::nullopt;
+  return content;
+}
+
+bool ReadHostFileInPieces(const std::string& path,
+                          const std::function<bool(std::string_view)>& take, FileError* error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) error->reason = Reason(errno);
-    return std::nullopt;
+    return false;
   }
-  std::string content;
   std::vector<char> chunk(65536);
   for (;;) {
     const ssize_t n = ::read(fd, chunk.data(), chunk.size());
@@ -189,13 +222,12 @@ std::optional<std::string> ReadHostFile(const std::string& path, FileError* erro
       if (errno == EINTR) continue;
       if (error) error->reason = Reason(errno);
       ::close(fd);
-      return std::nullopt;
+      return false;
     }
-    if (n == 0) break;
-    content.append(chunk.data(), static_cast<std::size_t>(n));
+    if (n == 0 || !take(std::string_view(chunk.data(), static_cast<std::size_t>(n)))) break;
   }
   ::close(fd);
-  return content;
+  return true;
 }
 
 bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError* error) {
@@ -225,6 +257,7 @@ bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* e
   const WriteGuard guard;
   const int fd = ::mkstemp(temp_name.data());
   if (fd < 0) return fail(errno);
+  NoteUnfinished(temp_name);
   // A new file gets the usual permissions, a replaced one keeps its own.
   struct stat old_info {};
   mode_t mode = 0666;
@@ -240,13 +273,16 @@ bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* e
   if (::close(fd) != 0 || !written) {
     const int error_number = written ? errno : write_errno;
     ::unlink(temp_name.data());
+    NoteFinished();
     return fail(error_number);
   }
   if (::rename(temp_name.data(), path.c_str()) != 0) {
     const int error_number = errno;
     ::unlink(temp_name.data());
+    NoteFinished();
     return fail(error_number);
   }
+  NoteFinished();
   return true;
 }
 

@@ -14,6 +14,7 @@
 //
 // Every write goes through a temporary file in the same folder that is renamed over the old
 // one only when it is complete; a failed or interrupted write leaves no temporary file.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,13 +46,25 @@ std::optional<std::string> ReadWholeFile(std::string_view dos_name, FileError* e
 // differs only in case, as DOS would; through a link, the file it points to). The old file
 // stays as it was unless the new one was written completely. True on success; otherwise
 // `error` says why. SIGXFSZ (a file-size limit) is ignored while writing, so an oversized
-// file fails with "File too large" instead of ending the program; other signals that end the
-// program during the write remove the temporary file first.
+// file fails with "File too large" instead of ending the program; the signals that would end
+// the program wait until the temporary file is renamed or removed (see also
+// RemoveUnfinishedWrite).
 bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError* error);
+
+// Removes the temporary file of a write in progress, if there is one. Safe in a signal
+// handler: the handlers of the signals that end the program call it, on whatever thread the
+// signal lands.
+void RemoveUnfinishedWrite();
 
 // The same two for a host path taken as it stands (no drive prefix dropped, no search in
 // other letter cases): for names given on the command line.
 std::optional<std::string> ReadHostFile(const std::string& path, FileError* error);
+
+// Reads a host file a piece at a time, so a large file need not be held whole: each piece
+// goes to `take`, until it returns false or the file ends. False, with `error` set, when the
+// file cannot be opened or read.
+bool ReadHostFileInPieces(const std::string& path,
+                          const std::function<bool(std::string_view)>& take, FileError* error);
 bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* error);
 
 }  // namespace velm

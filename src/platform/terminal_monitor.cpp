@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/key_decoder.h"
 
 namespace velm {
@@ -105,6 +106,9 @@ void OnFatalSignal(int sig) {
     errno = saved_errno;
     return;
   }
+  // A save cut short leaves no temporary file (the saving thread holds these signals; this
+  // is for one landing on another thread).
+  RemoveUnfinishedWrite();
   if (g_emergency.armed) {
     g_emergency.armed = 0;
     GiveTerminalBack();

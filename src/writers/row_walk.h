@@ -88,6 +88,14 @@ bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
 void WalkWrittenRows(const Design& design, const WriterBounds& bounds, int cursor_col,
                      RowWriter& writer);
 
+// The numbers of input fields and teletype lines a writer walks: the counts clamped to the
+// tables' 100 slots.
+int InputFieldsInUse(const Design& design);
+int TeletypesInUse(const Design& design);
+
+// ClearMessageLine, "Do you want color? (Y/N) " and the answer (true for Y).
+bool AskForColour(Editor& ed);
+
 // A generated file, built whole before anything is written.
 struct GeneratedFile {
   std::string bytes;

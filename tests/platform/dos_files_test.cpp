@@ -4,9 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
+
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace velm {
 namespace {
@@ -172,9 +182,72 @@ TEST_F(TempFolder, WriteThroughALinkKeepsTheLinkAndRefusesAWriteProtectedFile) {
   EXPECT_EQ(ReadWholeFile("LOCKED.PAS", &error), "old");
 }
 
+// A signal that would end the program, arriving while a file is written, waits until the
+// temporary file is renamed or removed. The handler here looks for one with raw system calls
+// only, as a signal handler must.
+int g_folder_fd = -1;
+std::atomic<int> g_signals_seen{0}, g_temporary_files_seen{0};
+
+void LookForTemporaryFiles(int) {
+  ++g_signals_seen;
+  alignas(8) char buffer[4096];
+  ::lseek(g_folder_fd, 0, SEEK_SET);
+  const long n = ::syscall(SYS_getdents64, g_folder_fd, buffer, sizeof buffer);
+  for (long at = 0; at < n;) {
+    const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+    if (std::strstr(entry->d_name, ".velmtmp.") != nullptr) ++g_temporary_files_seen;
+    at += entry->d_reclen;
+  }
+}
+
+TEST_F(TempFolder, SignalsWaitUntilTheTemporaryFileIsGone) {
+  g_folder_fd = ::open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(g_folder_fd, 0);
+  struct sigaction action {}, old {};
+  action.sa_handler = LookForTemporaryFiles;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(::sigaction(SIGTERM, &action, &old), 0);
+  std::atomic<bool> done{false};
+  const pthread_t writer = ::pthread_self();
+  std::thread sender([&] {
+    while (!done) {
+      ::pthread_kill(writer, SIGTERM);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  const std::string big(1 << 20, 'x');
+  FileError error;
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(WriteWholeFile("BIG.VSD", big, &error)) << error.reason;
+  done = true;
+  sender.join();
+  ::sigaction(SIGTERM, &old, nullptr);
+  ::close(g_folder_fd);
+  EXPECT_GT(g_signals_seen.load(), 0);
+  EXPECT_EQ(g_temporary_files_seen.load(), 0);
+}
+
 TEST_F(TempFolder, MissingFileReadSaysWhy) {
   FileError error;
   EXPECT_FALSE(ReadWholeFile("NONE.VSD", &error));
+  EXPECT_EQ(error.reason, "No such file or directory");
+}
+
+TEST_F(TempFolder, APiecewiseReadStopsWhenToldAndGivesTheWholeFileOtherwise) {
+  std::string bytes(300000, 'a');
+  for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i % 251);
+  std::ofstream("BIG.ASC", std::ios::binary) << bytes;
+  FileError error;
+  std::string all;
+  EXPECT_TRUE(ReadHostFileInPieces(
+      "BIG.ASC", [&](std::string_view piece) { return all.append(piece), true; }, &error));
+  EXPECT_EQ(all, bytes);
+  std::size_t pieces = 0, seen = 0;
+  EXPECT_TRUE(ReadHostFileInPieces(
+      "BIG.ASC", [&](std::string_view piece) { return seen += piece.size(), ++pieces < 2; },
+      &error));
+  EXPECT_EQ(pieces, 2u);
+  EXPECT_LT(seen, bytes.size());
+  EXPECT_FALSE(ReadHostFileInPieces("NONE.ASC", [](std::string_view) { return true; }, &error));
   EXPECT_EQ(error.reason, "No such file or directory");
 }
 
