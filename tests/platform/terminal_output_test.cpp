@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -83,13 +82,13 @@ class PtyProgram {
   pid_t child_ = -1;
 };
 
-// Every parameter of every select-graphic-rendition sequence in `bytes`.
+// Every parameter of every select-graphic-rendition sequence (ESC [ digits and ; m) in `bytes`.
 std::set<std::string> SgrParameters(const std::string& bytes) {
   std::set<std::string> params;
-  static const std::regex sgr("\x1b\\[([0-9;]*)m");
-  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), sgr); it != std::sregex_iterator();
-       ++it) {
-    std::istringstream in((*it)[1].str());
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || bytes[end] != 'm') continue;
+    std::istringstream in(bytes.substr(at + 2, end - at - 2));
     for (std::string p; std::getline(in, p, ';');) params.insert(p);
   }
   return params;
