@@ -14,6 +14,7 @@
 //
 // Every write goes through a temporary file in the same folder that is renamed over the old
 // one only when it is complete; a failed or interrupted write leaves no temporary file.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,7 +58,11 @@ void RemoveUnfinishedWrite();
 
 // The same two for a host path taken as it stands (no drive prefix dropped, no search in
 // other letter cases): for names given on the command line.
-std::optional<std::string> ReadHostFile(const std::string& path, FileError* error);
+// ReadHostFile reads no more than `most` bytes, so a pipe or a device that never ends
+// (/dev/zero) cannot fill the memory.
+std::optional<std::string> ReadHostFile(const std::string& path, FileError* error,
+                                        std::size_t most = SIZE_MAX);
+// A pipe or a device is written to as it stands; through a link, the file it points to.
 bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* error);
 
 }  // namespace velm
