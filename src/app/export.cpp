@@ -114,7 +114,9 @@ class Workspace {
       error_ = std::strerror(errno);
       return;
     }
-    path_ = pattern;
+    // Absolute, as it is used from inside itself (a TMPDIR may be relative).
+    path_ = fs::absolute(pattern, ec).string();
+    if (ec) path_ = pattern;
     if (::chdir(path_.c_str()) != 0) error_ = std::strerror(errno);
   }
   ~Workspace() {

@@ -324,6 +324,17 @@ TEST(ExportTest, ADesignFileTooLargeToLoadIsRefused) {
   EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"BIG.VSD"});
 }
 
+// The private folder is made in TMPDIR, which may be given relative to the current folder.
+TEST(ExportTest, ARelativeTmpdirWorks) {
+  TempFolder folder("velm-export");
+  fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/PALETTE.VSD");
+  fs::create_directory(folder.path() + "/tmp");
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "c", "PALETTE.VSD"}, "tmp");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"PALETTE.C", "PALETTE.VSD"}));
+  EXPECT_TRUE(fs::is_empty(folder.path() + "/tmp"));
+}
+
 // A pipe or a device named with -o is written to, not replaced by a regular file (as root a
 // rename would replace /dev/null itself); a link keeps pointing to the file it names.
 TEST(ExportTest, OutputToAPipeOrThroughALinkIsWrittenInPlace) {
