@@ -205,11 +205,19 @@ ExportResult ExportDesign(const ExportRequest& request) {
   if (format == nullptr) return Failure("unknown format '" + request.format + "'");
 
   FileError file_error;
-  const std::optional<std::string> bytes = ReadHostFile(request.design_path, &file_error, kMaxDesignFileBytes + 1);
-  if (!bytes) return Failure("cannot read " + request.design_path + ": " + file_error.reason);
-  if (bytes->size() > kMaxDesignFileBytes) return Failure(request.design_path + ": too large for a design file");
+  // No more than L would take, so a pipe or a device that never ends (/dev/zero) stops too.
+  std::string bytes;
+  const bool read_whole = ReadHostFileInPieces(
+      request.design_path,
+      [&](std::string_view piece) {
+        bytes.append(piece);
+        return bytes.size() <= kMaxDesignFileBytes;
+      },
+      &file_error);
+  if (!read_whole) return Failure("cannot read " + request.design_path + ": " + file_error.reason);
+  if (bytes.size() > kMaxDesignFileBytes) return Failure(request.design_path + ": too large for a design file");
   // The reader's own verdict, before anything runs, so a refusal names the user's file.
-  const DesignFileRead read = ReadDesignFile(*bytes);
+  const DesignFileRead read = ReadDesignFile(bytes);
   if (!read.ok) return Failure(request.design_path + ": " + read.reason);
 
   const std::string program_name = ProgramNameFor(request.design_path);
@@ -220,7 +228,7 @@ ExportResult ExportDesign(const ExportRequest& request) {
   if (!workspace.Ready()) return Failure("cannot make a temporary folder: " + workspace.Error());
   std::error_code ec;
   fs::create_directory(std::string(kLoadFolder), ec);
-  if (ec || !WriteHostFile(std::string(kLoadName) + std::string(kDesignExtension), *bytes, &file_error))
+  if (ec || !WriteHostFile(std::string(kLoadName) + std::string(kDesignExtension), bytes, &file_error))
     return Failure("cannot use a temporary folder: " + (ec ? ec.message() : file_error.reason));
 
   ExportMonitor monitor(request);

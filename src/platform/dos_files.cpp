@@ -195,27 +195,39 @@ std::optional<std::string> ReadWholeFile(std::string_view dos_name, FileError* e
   return ReadHostFile(HostPath(dos_name), error);
 }
 
-std::optional<std::string> ReadHostFile(const std::string& path, FileError* error, std::size_t most) {
+std::optional<std::string> ReadHostFile(const std::string& path, FileError* error) {
+  std::string content;
+  const bool read = ReadHostFileInPieces(
+      path,
+      [&](std::string_view piece) {
+        content.append(piece);
+        return true;
+      },
+      error);
+  if (!read) return std::nullopt;
+  return content;
+}
+
+bool ReadHostFileInPieces(const std::string& path,
+                          const std::function<bool(std::string_view)>& take, FileError* error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) error->reason = Reason(errno);
-    return std::nullopt;
+    return false;
   }
-  std::string content;
   std::vector<char> chunk(65536);
-  while (content.size() < most) {
-    const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), most - content.size()));
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       if (error) error->reason = Reason(errno);
       ::close(fd);
-      return std::nullopt;
+      return false;
     }
-    if (n == 0) break;
-    content.append(chunk.data(), static_cast<std::size_t>(n));
+    if (n == 0 || !take(std::string_view(chunk.data(), static_cast<std::size_t>(n)))) break;
   }
   ::close(fd);
-  return content;
+  return true;
 }
 
 bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError* error) {
