@@ -140,6 +140,32 @@ TEST_F(Undo, EachKindOfStepIsUndoneAndRedoneExactly) {
   }
 }
 
+// The area the cursor has marked out since the last change (or a save's narrowing of it) is
+// part of the design as it stood when the next command began: undoing that command gives it
+// back with the design, so the file saved just before it comes back byte for byte.
+TEST_F(Undo, TheAreaMarkedOutBeforeACommandComesBackWithItsUndo) {
+  const StepCase cases[] = {
+      {"moves, then E", "THELLO{Enter}" + Path(40, 12, 10, 20), "ey"},
+      {"moves, then a text", "THELLO{Enter}" + Path(40, 12, 70, 3), "TX{Enter}"},
+      {"a program's save narrows the rows, then a box",
+       "THELLO{Enter}" + Path(40, 12, 60, 20) + Path(60, 20, 60, 12) + "Sdemo{Enter}Pnn",
+       "bd" + Path(60, 12, 62, 13) + "{Enter}"},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    HeadlessSession t;
+    t.Run(c.setup);
+    const DesignPicture before = PictureOf(t);
+    t.Loop(c.command);
+    const DesignPicture after = PictureOf(t);
+    ASSERT_NE(before, after);
+    t.Loop("{Ctrl-Z}");
+    EXPECT_EQ(PictureOf(t), before);
+    t.Loop("{Ctrl-Y}");
+    EXPECT_EQ(PictureOf(t), after);
+  }
+}
+
 TEST_F(Undo, TheCursorGoesBackWhereTheChangeWasMade) {
   s.Run("{Ctrl-L}THELLO{Enter}" + Path(1, 12, 10, 20));
   s.Loop("{Ctrl-Z}");
