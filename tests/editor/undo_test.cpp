@@ -1,7 +1,6 @@
 #include "editor/undo.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "files/design_file.h"
 #include "support/headless_session.h"
+#include "support/temp_folder.h"
 
 namespace velm {
 namespace {
@@ -59,22 +59,8 @@ bool ScreenShowsDesign(const HeadlessSession& s) {
 }
 
 // Each test runs in a folder of its own, for the files that loads and saves use.
-struct Undo : ::testing::Test {
-  fs::path dir, old_cwd;
+struct Undo : test::InTempFolder {
   HeadlessSession s;
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velm_undo_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::remove_all(dir);
-  }
 };
 
 // Something to undo over: a double box at 40..43 x 12..14 in colour 12 on 1, cells painted
