@@ -304,7 +304,7 @@ void UndoHistory::NoStep(const Design& design, const EditorState& state, const P
   // A UsedArea grown by moves (or narrowed by a save) with no command waiting for a corner
   // is the design as the next command finds it, and what its undo gives back. Moves to a
   // pending command's corner wait, and go with its step.
-  if (CornerPending(state) || design.Used == last_.Used) return;
+  if (CornerPending(state)) return;
   last_.Used = design.Used;
   PutUsedArea(design.Used, picture_);
 }
