@@ -74,6 +74,9 @@ TEST_F(DiskAudio, SoundPlaysASquareWaveOfItsFrequencyUntilNoSound) {
 TEST(ToneOutput, NoSoundOutputOverSshUnlessADriverIsNamed) {
   const char* named = std::getenv("SDL_AUDIODRIVER");
   const std::string driver = named ? named : "";
+  const char* ssh_tty = std::getenv("SSH_TTY");
+  const std::string tty = ssh_tty ? ssh_tty : "";
+  ::unsetenv("SSH_TTY");
   ::unsetenv("SDL_AUDIODRIVER");
   ::setenv("SSH_CONNECTION", "10.0.0.1 5000 10.0.0.2 22", 1);
   // A device that would open (the disk driver, chosen by SDL's own setting rather than the
@@ -86,6 +89,7 @@ TEST(ToneOutput, NoSoundOutputOverSshUnlessADriverIsNamed) {
   SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   ::unsetenv("SDL_DISKAUDIOFILE");
   if (named) ::setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+  if (ssh_tty) ::setenv("SSH_TTY", tty.c_str(), 1);
 }
 
 }  // namespace
