@@ -59,9 +59,9 @@ struct RowCell {
 bool ForegroundDiffers(const RowCell& cell, const RunningColours& running);
 bool BackgroundDiffers(const RowCell& cell, const RunningColours& running);
 
-// The foreground rule of the BASIC and dBASE writers: the cell's foreground differs, the row
-// passes the writer's span test, and the cell is text (any character but a blank, black text
-// too) or has a foreground of its own (not 0).
+// The foreground rule of the Pascal, BASIC and dBASE writers: the cell's foreground differs,
+// the row passes the writer's span test, and the cell is text (any character but a blank,
+// black text too) or has a foreground of its own (not 0).
 bool StartsForegroundChange(const RowCell& cell, const RunningColours& running, bool span_passes);
 
 // A writer's side of the walk: told where each written row begins, given its cells from
