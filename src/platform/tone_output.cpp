@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -38,6 +40,29 @@ class QuietStandardError {
 
 void NoLog(void*, int, SDL_LogPriority, const char*) {}
 
+// Blocks, while it lives, the signals sent to the whole program on the calling thread, so
+// that the threads the sound libraries start meanwhile inherit that and leave those signals
+// to the main thread: the terminal monitor's stop and end handlers must not run while the
+// main thread is still writing to the terminal, and a save holds them until it is done.
+// (Faults such as SIGSEGV are the faulting thread's own and stay open.)
+class SignalsLeftToTheMainThread {
+ public:
+  SignalsLeftToTheMainThread() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                          SIGTSTP, SIGCONT, SIGWINCH, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF})
+      sigaddset(&held, sig);
+    pthread_sigmask(SIG_BLOCK, &held, &old_);
+  }
+  ~SignalsLeftToTheMainThread() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsLeftToTheMainThread(const SignalsLeftToTheMainThread&) = delete;
+  SignalsLeftToTheMainThread& operator=(const SignalsLeftToTheMainThread&) = delete;
+
+ private:
+  sigset_t old_{};
+};
+
 bool OverSsh() {
   return std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr;
 }
@@ -68,6 +93,7 @@ std::unique_ptr<ToneOutput> ToneOutput::Open() {
   if (OverSsh() && std::getenv("SDL_AUDIODRIVER") == nullptr) return nullptr;
   std::unique_ptr<ToneOutput> tones(new ToneOutput);
   QuietStandardError quiet;
+  const SignalsLeftToTheMainThread held;
   SDL_LogSetOutputFunction(NoLog, nullptr);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal monitor keeps its own
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;

@@ -1,13 +1,18 @@
 #include "platform/tone_output.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include "support/wave.h"
@@ -69,6 +74,37 @@ TEST_F(DiskAudio, SoundPlaysASquareWaveOfItsFrequencyUntilNoSound) {
   EXPECT_NEAR(heard[0].length_ms, 300, 60);
   EXPECT_NEAR(heard[1].length_ms, 300, 60);
   EXPECT_NEAR(heard[1].start_ms - (heard[0].start_ms + heard[0].length_ms), 200, 60);
+}
+
+// The threads other than the main thread, and the signals each blocks, from /proc.
+std::map<std::string, unsigned long long> OtherThreadsBlockedSignals() {
+  std::map<std::string, unsigned long long> masks;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    const std::string tid = task.path().filename().string();
+    if (tid == std::to_string(::getpid())) continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigBlk:", 0) == 0) masks[tid] = std::stoull(line.substr(7), nullptr, 16);
+  }
+  return masks;
+}
+
+// Signals sent to the program go to its main thread, where the terminal monitor and the
+// saves expect them: a stop or an end taken on a sound thread would hand the terminal back
+// while the main thread may still be writing to it, and would not wait for a save.
+TEST_F(DiskAudio, SoundThreadsLeaveTheProgramsSignalsToTheMainThread) {
+  const auto before = OtherThreadsBlockedSignals();
+  auto tones = ToneOutput::Open();
+  ASSERT_TRUE(tones);
+  tones->Sound(440);
+  std::this_thread::sleep_for(milliseconds(50));
+  auto masks = OtherThreadsBlockedSignals();
+  for (const auto& [tid, mask] : before) masks.erase(tid);
+  ASSERT_FALSE(masks.empty()) << "no sound thread";
+  for (const auto& [tid, mask] : masks)
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGWINCH, SIGCONT})
+      EXPECT_TRUE(mask & (1ULL << (sig - 1))) << "signal " << sig;
+  tones->NoSound();
 }
 
 TEST(ToneOutput, NoSoundOutputOverSshUnlessADriverIsNamed) {
