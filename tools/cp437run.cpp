@@ -32,6 +32,18 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// The bytes passed to the terminal as they are: printable ASCII, and the controls the
+// program's console unit moves the cursor, beeps and sends escape sequences with. Every
+// other byte (the control codes 0-6, 11, 12, 14-26, 28-31 and 127 among them) is a character
+// of the screen and shows as its glyph (the smiley, the arrows ...), as on a PC's screen,
+// instead of being acted on or dropped by the terminal.
+bool DrivesTheTerminal(unsigned char byte) {
+  switch (byte) {
+    case 7: case 8: case 9: case 10: case 13: case 27: return true;
+    default: return byte >= 32 && byte < 127;
+  }
+}
+
 // Typed UTF-8 to code page 437, one byte at a time so a character split across reads
 // still arrives whole. Characters code page 437 lacks are dropped.
 class TypedInput {
@@ -116,7 +128,7 @@ int main(int argc, char** argv) {
       if (n <= 0) break;  // the program has closed its terminal
       std::string shown;
       for (ssize_t i = 0; i < n; ++i) {
-        if (buffer[i] < 0x80) shown.push_back(static_cast<char>(buffer[i]));
+        if (DrivesTheTerminal(buffer[i])) shown.push_back(static_cast<char>(buffer[i]));
         else velm::AppendUtf8(shown, velm::Cp437ToUnicode(buffer[i]));
       }
       if (!WriteAll(STDOUT_FILENO, shown)) break;

@@ -51,6 +51,8 @@ void BeginBlock(Editor& ed) {
   st.BlockLeftCol = st.CursorCol;
   st.BlockTopRow = st.CursorRow;
   st.BlockBegun = true;
+  // From Draw mode the StatusLine would still say "Draw mode" while moves no longer paint.
+  ShowStatusLine(ed);
   ShowBlockMessage(ed, "Move cursor to lower right of area to copy and press CTRL-K-K.");
 }
 

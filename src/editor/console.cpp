@@ -242,9 +242,15 @@ std::string FileErrorMessage(std::string_view what, std::string_view reason) {
   const std::string_view name = what.substr(verb_end + 1);
   const std::size_t fixed = prefix.size() + 2 + reason.size() + kEllipsis.size();
   if (fixed >= kRoom) return message;
-  const std::size_t keep = std::min(name.size(), kRoom - fixed);
-  return std::string(prefix) + std::string(kEllipsis) + std::string(name.substr(name.size() - keep)) +
-         ": " + std::string(reason);
+  return std::string(prefix) + NameWithin(name, kRoom - fixed + kEllipsis.size()) + ": " +
+         std::string(reason);
+}
+
+std::string NameWithin(std::string_view name, std::size_t room) {
+  constexpr std::string_view kEllipsis = "...";
+  if (name.size() <= room) return std::string(name);
+  if (room <= kEllipsis.size()) return std::string(kEllipsis.substr(0, room));
+  return std::string(kEllipsis) + std::string(name.substr(name.size() - (room - kEllipsis.size())));
 }
 
 }  // namespace velm

@@ -94,6 +94,10 @@ void ShowWarning(Editor& ed, std::string_view text);
 // A file that could not be read or written: ShowWarning with FileErrorMessage.
 void ReportFileError(Editor& ed, std::string_view what, std::string_view reason);
 
+// A file name as it fits in `room` characters: whole when it fits, else "..." and as much of
+// its end (the file's own name) as there is room for.
+std::string NameWithin(std::string_view name, std::size_t room);
+
 // "<what>: <reason>", where `what` is "Cannot <verb> <name>". When that passes the 79 columns
 // a message may take, the name is shortened from its front to "..." and its end, so the
 // reason is always seen whole.

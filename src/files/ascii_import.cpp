@@ -1,13 +1,7 @@
 #include "files/ascii_import.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
-#include <vector>
 
 #include "commands/rectangles.h"
 #include "platform/dos_files.h"
@@ -20,29 +14,18 @@ constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kEndOfFile = 26;
 constexpr std::uint8_t kBlank = 32;
-constexpr std::size_t kReadChunk = 64 * 1024;
 
 // Reads the file a piece at a time until the reader needs no more of it.
 std::optional<AsciiText> ReadAsciiFile(const std::string& path, FileError& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error.reason = std::strerror(errno);
-    return std::nullopt;
-  }
   AsciiTextReader reader;
-  std::vector<char> chunk(kReadChunk);
-  while (!reader.Complete()) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error.reason = std::strerror(errno);
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
-  }
-  ::close(fd);
+  const bool read = ReadHostFileInPieces(
+      path,
+      [&](std::string_view piece) {
+        reader.Feed(piece);
+        return !reader.Complete();
+      },
+      &error);
+  if (!read) return std::nullopt;
   return reader.Result();
 }
 
@@ -69,8 +52,22 @@ void PutCursorBack(Editor& ed) {
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
 }
 
+// The attribute a redraw gives a cell of colour CurFore on background `back`. The console's
+// own background is whatever the last command left (often the cell the cursor block was on),
+// so showing the imported text on it would show colours the design does not hold.
+std::uint8_t ShownAttribute(Editor& ed, int back) {
+  if (ed.state.DirectWrite) return DirectAttribute(ed.state.CurFore, back);
+  Console& con = ed.console;
+  const std::uint8_t in_force = con.TextAttr();
+  con.TextColor(ed.state.CurFore);
+  con.TextBackground(back);
+  const std::uint8_t attr = con.TextAttr();
+  con.SetTextAttr(in_force);
+  return attr;
+}
+
 // Non-blank characters go into the design in CurFore (BackGrid is left alone) and onto the
-// screen on the background in force. They go straight into the cell, so a control character
+// screen as a redraw shows them. They go straight into the cell, so a control character
 // shows as its glyph, as the design holds it, instead of acting on the console.
 void LayOver(Editor& ed, const AsciiText& text) {
   Design& d = ed.design;
@@ -86,7 +83,7 @@ void LayOver(Editor& ed, const AsciiText& text) {
       const int col = static_cast<int>(i) + 1;
       d.CharGrid.Set(col, row, ch);
       d.ForeGrid.Set(col, row, fore);
-      con.Screen().Put(col, row, {ch, con.TextAttr()});
+      con.Screen().Put(col, row, {ch, ShownAttribute(ed, d.BackGrid.Get(col, row))});
     }
   }
 }
@@ -144,7 +141,11 @@ void ImportAscii(Editor& ed) {
   if (!path) {
     Beep(ed);
     ClearMessageLine(ed);
-    con.Write("File " + name + " not found.");
+    // Kept to row 1: a long name gives way from its front rather than run onto the design.
+    constexpr std::string_view kFile = "File ", kNotFound = " not found.";
+    con.Write(std::string(kFile) +
+              NameWithin(name, kScreenColumns - 1 - kFile.size() - kNotFound.size()) +
+              std::string(kNotFound));
     con.Delay(2000);
     ShowStatusLine(ed);
     PutCursorBack(ed);

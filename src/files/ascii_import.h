@@ -53,8 +53,10 @@ AsciiText ReadAsciiText(std::string_view bytes);
 // asks "Filename to import --> " (".ASC" added to a name without a dot) and, once the file
 // is found and read, "Do you want to Merge new file in with this screen? (Y/N) "; No offers
 // the erase of the whole screen first. The text is then laid over the design and the cursor
-// put back where it stood. A missing file says "File NAME not found." for 2 seconds and an
-// unreadable one why it cannot be read; either way the design is left as it was.
+// put back where it stood; the text shows on each cell's own background, as a redraw shows
+// it. A missing file says "File NAME not found." for 2 seconds (a name too long for row 1
+// shortened from its front) and an unreadable one why it cannot be read; either way the
+// design is left as it was.
 void ImportAscii(Editor& ed);
 
 }  // namespace velm

@@ -196,12 +196,25 @@ std::optional<std::string> ReadWholeFile(std::string_view dos_name, FileError* e
 }
 
 std::optional<std::string> ReadHostFile(const std::string& path, FileError* error) {
+  std::string content;
+  const bool read = ReadHostFileInPieces(
+      path,
+      [&](std::string_view piece) {
+        content.append(piece);
+        return true;
+      },
+      error);
+  if (!read) return std::nullopt;
+  return content;
+}
+
+bool ReadHostFileInPieces(const std::string& path,
+                          const std::function<bool(std::string_view)>& take, FileError* error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) error->reason = Reason(errno);
-    return std::nullopt;
+    return false;
   }
-  std::string content;
   std::vector<char> chunk(65536);
   for (;;) {
     const ssize_t n = ::read(fd, chunk.data(), chunk.size());
@@ -209,13 +222,12 @@ std::optional<std::string> ReadHostFile(const std::string& path, FileError* erro
       if (errno == EINTR) continue;
       if (error) error->reason = Reason(errno);
       ::close(fd);
-      return std::nullopt;
+      return false;
     }
-    if (n == 0) break;
-    content.append(chunk.data(), static_cast<std::size_t>(n));
+    if (n == 0 || !take(std::string_view(chunk.data(), static_cast<std::size_t>(n)))) break;
   }
   ::close(fd);
-  return content;
+  return true;
 }
 
 bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError* error) {

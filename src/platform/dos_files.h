@@ -14,6 +14,7 @@
 //
 // Every write goes through a temporary file in the same folder that is renamed over the old
 // one only when it is complete; a failed or interrupted write leaves no temporary file.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,12 @@ void RemoveUnfinishedWrite();
 // The same two for a host path taken as it stands (no drive prefix dropped, no search in
 // other letter cases): for names given on the command line.
 std::optional<std::string> ReadHostFile(const std::string& path, FileError* error);
+
+// Reads a host file a piece at a time, so a large file need not be held whole: each piece
+// goes to `take`, until it returns false or the file ends. False, with `error` set, when the
+// file cannot be opened or read.
+bool ReadHostFileInPieces(const std::string& path,
+                          const std::function<bool(std::string_view)>& take, FileError* error);
 bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* error);
 
 }  // namespace velm

@@ -68,8 +68,9 @@ constexpr std::array<std::string_view, 7> kCodeAfterPrint = {
     "         END       MAIN                ; PROGRAM BEGINS AT MAIN",
 };
 
-// Bytes that would end the source line (LF, CR) or the source file (Ctrl-Z) inside a string.
-bool BreaksAsmString(std::uint8_t ch) { return ch == 10 || ch == 13 || ch == 26; }
+// Bytes that would end the source line (LF, CR, and NUL for an assembler that reads its
+// lines as C strings) or the source file (Ctrl-Z) inside a string.
+bool BreaksAsmString(std::uint8_t ch) { return ch == 0 || ch == 10 || ch == 13 || ch == 26; }
 
 // The operand list of one DB line: apostrophe strings (an apostrophe inside doubled) and
 // plain numbers for the bytes a string cannot hold, joined by commas. No empty string is
@@ -167,12 +168,14 @@ bool WriteAsmProgram(Editor& ed) {
   const AsmProgram program = BuildAsmProgram(ed.design);
   const bool written = WriteOutputFile(ed, file_name, program.bytes);
   // The writer's counters are the editor's cursor; it stays where they stopped, within the
-  // cells the cursor may stand on. In Draw mode the cursor paints the cell it lands on, which
-  // would overwrite the design's last cell, so there it stays where it was.
+  // cells the cursor may stand on, and the block shows it there (the command loop shows the
+  // cursor again only after a move). In Draw mode it stays where the user was drawing: a
+  // jump would make the next arrow key paint from the design's last cell instead.
   if (written && st.CursorMode) {
     RestoreCursorCell(ed);
     if (program.rows_written) st.CursorRow = std::clamp<std::int16_t>(program.last_row, 1, 24);
     if (program.cols_written) st.CursorCol = std::clamp<std::int16_t>(program.last_col, 1, 79);
+    ShowCursorCell(ed, st.DrawChar, st.CurFore);
   }
   ShowStatusLine(ed);
   return written;

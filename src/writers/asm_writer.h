@@ -25,8 +25,8 @@ struct AsmProgram {
 // FirstCol - 1 blanks and the row's bytes FirstCol..LastCol.
 //
 // So that the source assembles and the program prints the whole screen:
-// - an apostrophe is doubled inside the DB string, and 10, 13 and 26 are written as numbers
-//   between the strings ('AB',13,'C'), so each row stays one source line;
+// - an apostrophe is doubled inside the DB string, and 0, 10, 13 and 26 are written as
+//   numbers between the strings ('AB',13,'C'), so each row stays one source line;
 // - a row that reaches column 80 gets no CR,LF, since printing the 80th character already
 //   takes the cursor to the next line;
 // - when the message holds a dollar sign, which would end the print-string function's
@@ -36,10 +36,10 @@ struct AsmProgram {
 AsmProgram BuildAsmProgram(const Design& design);
 
 // Save menu, key M. Shows "Creating NAME.ASM" and writes the file; on success the "Creating"
-// message stays and, in Cursor mode, the editor's cursor stands where the writer's counters
-// stopped (kept inside the editor's cursor range); true. In Draw mode the cursor stays, since
-// landing there would paint over the design's last cell. A failed write is reported and
-// nothing changes; false.
+// message stays and, in Cursor mode, the editor's cursor (its block shown) stands where the
+// writer's counters stopped (kept inside the editor's cursor range); true. In Draw mode the
+// cursor stays, so the next arrow key paints on from where the user was drawing. A failed
+// write is reported and nothing changes; false.
 bool WriteAsmProgram(Editor& ed);
 
 }  // namespace velm

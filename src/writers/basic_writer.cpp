@@ -10,6 +10,8 @@
 
 namespace velm {
 
+int BasicForeground(int fore) { return (fore & 15) + (fore >= 16 ? 16 : 0); }
+
 namespace {
 
 constexpr std::uint8_t kDoubleQuote = 34;
@@ -78,7 +80,9 @@ bool BreaksBasicFile(std::uint8_t ch) { return ch == 0 || ch == 26; }
 // Bytes that PRINT acts on instead of showing: bell, tab, line feed, home, form feed
 // (clears the screen), carriage return and the four cursor moves. They are printed as blanks
 // and their glyphs poked into screen memory after the row.
-bool ActedOnByPrint(std::uint8_t ch) { return ch == 7 || (ch >= 9 && ch <= 13) || (ch >= 28 && ch <= 31); }
+bool ActedOnByPrint(std::uint8_t ch) {
+  return ch == 7 || (ch >= 9 && ch <= 13) || (ch >= 28 && ch <= 31);
+}
 
 // A cell's byte as the text that goes between a print's double quotes.
 std::string BasicCellText(std::uint8_t ch) {
@@ -90,6 +94,12 @@ std::string BasicCellText(std::uint8_t ch) {
 
 std::int16_t BasicBackground(std::int16_t back) { return back > kHighestBackground ? 0 : back; }
 
+// "COLOR " and the running colours, as COLOR takes them; ends the line.
+void PutColours(OutputText& out, const RunningColours& running) {
+  out.Put("COLOR ").PutNumber(BasicForeground(running.fore)).Put(",").PutNumber(running.back);
+  out.EndLine();
+}
+
 // The screen rows. Each print is built as one program line so its length can be kept within
 // BASICA's limit.
 class BasicRows : public RowWriter {
@@ -98,7 +108,8 @@ class BasicRows : public RowWriter {
       : out_(out), line_(line), running_(running) {}
 
   void BeginRow(const WrittenRow& row) override {
-    out_.PutNumber(line_).Put(" LOCATE ").PutNumber(row.row).Put(",").PutNumber(row.first_col).EndLine();
+    out_.PutNumber(line_).Put(" LOCATE ").PutNumber(row.row).Put(",").PutNumber(row.first_col);
+    out_.EndLine();
     Advance();
     OpenPrint();
   }
@@ -111,8 +122,8 @@ class BasicRows : public RowWriter {
       ClosePrint(row.row >= 24);
       Advance();
       out_.PutNumber(line_).Put(" LOCATE ").PutNumber(cell.row).Put(",").PutNumber(cell.col);
-      out_.Put(":COLOR ").PutNumber(BasicForeground(running_.fore)).Put(",").PutNumber(running_.back);
-      out_.EndLine();
+      out_.Put(":");
+      PutColours(out_, running_);
       Advance();
       OpenPrint();
     }
@@ -147,8 +158,8 @@ class BasicRows : public RowWriter {
   void PokeGlyphs() {
     if (glyphs_.empty()) return;
     if (!segment_found_) {
-      out_.PutNumber(line_).Put(" DEF SEG=0:VIDEO.SEG=&HB800:IF PEEK(&H449)=7 THEN VIDEO.SEG=&HB000");
-      out_.EndLine();
+      out_.PutNumber(line_).Put(" DEF SEG=0:VIDEO.SEG=&HB800:IF PEEK(&H449)=7 THEN ");
+      out_.Put("VIDEO.SEG=&HB000").EndLine();
       Advance();
       segment_found_ = true;
     }
@@ -186,22 +197,22 @@ class BasicRows : public RowWriter {
 
 }  // namespace
 
-int BasicForeground(int fore) { return (fore & 15) + (fore >= 16 ? 16 : 0); }
+
 
 GeneratedFile BuildBasicProgram(const Design& design, std::int16_t cursor_col) {
   OutputText out;
   RunningColours running = ScannedStartColours(design);
   for (const std::string_view line : kHead) out.Line(line);
   running.back = BasicBackground(running.back);
-  out.Put("60 COLOR ").PutNumber(BasicForeground(running.fore)).Put(",").PutNumber(running.back).EndLine();
+  out.Put("60 ");
+  PutColours(out, running);
 
   int line = kFirstRowLine;
   BasicRows rows(out, line, running);
   WalkWrittenRows(design, ClampedBounds(design.Used), cursor_col, rows);
 
-  const int field_count = std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
   int last_line = line - kLineStep;
-  for (int slot = 1; slot <= field_count; ++slot) {
+  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
     line += kLineStep;
     out.PutNumber(line).Put(" ").Put(design.InputFields.Get(slot).BasicSnippet).EndLine();
     last_line = line;
@@ -212,7 +223,8 @@ GeneratedFile BuildBasicProgram(const Design& design, std::int16_t cursor_col) {
   }
   if (last_line >= kBasicEndLine) {
     GeneratedFile refused;
-    refused.refusal = "Too much for one BASIC program: its lines would reach 40000. Nothing written.";
+    refused.refusal =
+        "Too much for one BASIC program: its lines would reach 40000. Nothing written.";
     return refused;
   }
 
@@ -225,7 +237,8 @@ bool WriteBasicProgram(Editor& ed) {
   ClearMessageLine(ed);
   const std::string file_name = FileNameWithDefault(ed.state, ".BAS");
   ShowCreatingMessage(ed, file_name);
-  const bool written = SaveGeneratedFile(ed, file_name, BuildBasicProgram(ed.design, ed.state.CursorCol));
+  const bool written =
+      SaveGeneratedFile(ed, file_name, BuildBasicProgram(ed.design, ed.state.CursorCol));
   if (written) ClearMessageLine(ed);
   ShowStatusLine(ed);
   return written;

@@ -6,8 +6,14 @@ namespace velm {
 
 namespace {
 
-// The text that stands for one screen byte inside the printf format string.
-void PutFormatChar(OutputText& out, std::uint8_t ch) {
+// The text that stands for one screen byte inside the printf format string. A question mark
+// after another is written \? so that no "??" pair reaches the compiler: a strict ANSI
+// compiler, as the DOS compilers were, reads ??= ??/ ??! and the like as trigraphs.
+void PutFormatChar(OutputText& out, std::uint8_t ch, std::uint8_t before) {
+  if (ch == '?' && before == '?') {
+    out.Put("\\?");
+    return;
+  }
   switch (ch) {
     case '"': out.Put("\\\""); break;
     case '\\': out.Put("\\\\"); break;
@@ -34,7 +40,8 @@ GeneratedFile BuildCProgram(const Design& design) {
       out.PutChar(' ');
     } else {
       for (int col = 1; col <= bounds.last_col; ++col)
-        PutFormatChar(out, design.CharGrid.Get(col, row));
+        PutFormatChar(out, design.CharGrid.Get(col, row),
+                      col > 1 ? design.CharGrid.Get(col - 1, row) : 0);
     }
     out.Put("\\n\");").EndLine();
   }

@@ -12,8 +12,9 @@ namespace velm {
 // written from column 1 to Used.LastCol; a row that is empty within FirstCol..LastCol is
 // written as a call that prints one blank. Characters C reads specially in a printf format
 // are escaped so the program prints them: the double quote as \", the backslash as \\ and
-// the percent sign as %%; 10, 13 and 26 go in as \n, \r and \032 so the source keeps one
-// line per row; a cell holding 0 prints a blank. Other bytes go in raw. The program writes
+// the percent sign as %%, a question mark after another as \? (no trigraph can form); 10,
+// 13 and 26 go in as \n, \r and \032 so the source keeps one line per row; a cell holding 0
+// prints a blank. Other bytes go in raw. The program writes
 // no colours; the running colours are the colour scan's.
 GeneratedFile BuildCProgram(const Design& design);
 

@@ -14,7 +14,8 @@ constexpr char kApostrophe = '\'';
 constexpr std::uint8_t kFieldMark = 254;
 constexpr std::size_t kMaxLineLength = 254;  // the longest command line dBASE III Plus takes
 
-constexpr std::array<std::string_view, 8> kColourLetters = {"N", "B", "G", "BG", "R", "RB", "GR", "W"};
+constexpr std::array<std::string_view, 8> kColourLetters = {"N",  "B",  "G",  "BG",
+                                                            "R",  "RB", "GR", "W"};
 
 // Bytes dBASE would act on rather than show (NUL ends a string; bell, backspace, tab, line
 // feed, vertical tab, form feed, carriage return move or sound).
@@ -62,9 +63,8 @@ class DbaseRows : public RowWriter {
 
   void AfterEveryRow(int) override {
     // A colour line wherever the teletype colour changes, carrying the running colours.
-    const int count = std::clamp<int>(design_.TeletypeCount, 0, kTableSlots);
     std::int16_t previous = 0;
-    for (int slot = 1; slot <= count; ++slot) {
+    for (int slot = 1; slot <= TeletypesInUse(design_); ++slot) {
       const std::int16_t fore = design_.Teletypes.Get(slot).Fore;
       if (fore != previous) out_.Line(SetColourLine(running_));
       previous = fore;
@@ -114,17 +114,15 @@ GeneratedFile BuildDbaseProgram(const Design& design, std::int16_t cursor_col, b
   WalkWrittenRows(design, ClampedBounds(design.Used), cursor_col, rows);
 
   // Each snippet as it stands, its LF CR break between the two commands included.
-  const int field_count = std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
-  for (int slot = 1; slot <= field_count; ++slot) out.Line(design.InputFields.Get(slot).DbaseSnippet);
+  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot)
+    out.Line(design.InputFields.Get(slot).DbaseSnippet);
   out.Line("READ");
   return FinishedFile(out.Bytes(), running);
 }
 
 bool WriteDbaseProgram(Editor& ed) {
   EditorState& st = ed.state;
-  ClearMessageLine(ed);
-  ed.console.Write("Do you want color? (Y/N) ");
-  const bool colour = AskYesNo(ed);
+  const bool colour = AskForColour(ed);
 
   ClearMessageLine(ed);
   const std::string file_name = FileNameWithDefault(st, ".PRG");

@@ -18,9 +18,10 @@ constexpr std::size_t kMaxSourceLine = 127;
 constexpr std::string_view kOpenWrite = "write('";
 constexpr std::string_view kCloseWrite = "');";
 
-// Words a program name must not be: Turbo Pascal's reserved words, and the identifiers the
-// generated program declares or uses (its units, types, variables, routines and the
-// standard routines it calls), which the program name would hide. Upper case.
+// Words a program name must not be: the reserved words of Turbo Pascal (and of Free Pascal
+// in its Turbo Pascal mode), and the identifiers the generated program declares or uses (its
+// units, types, variables, routines and the standard routines it calls), which the program
+// name would hide. Upper case.
 constexpr std::string_view kTakenIdentifiers[] = {
     // Reserved words.
     "AND", "ARRAY", "ASM", "BEGIN", "CASE", "CONST", "CONSTRUCTOR", "DESTRUCTOR", "DIV", "DO",
@@ -29,6 +30,8 @@ constexpr std::string_view kTakenIdentifiers[] = {
     "NOT", "OBJECT", "OF", "OR", "PACKED", "PROCEDURE", "PROGRAM", "RECORD", "REPEAT", "SET",
     "SHL", "SHR", "STRING", "THEN", "TO", "TYPE", "UNIT", "UNTIL", "USES", "VAR", "WHILE",
     "WITH", "XOR",
+    // Words Free Pascal reserves in its Turbo Pascal mode as well.
+    "BITPACKED", "OTHERWISE", "RESOURCESTRING", "THREADVAR",
     // What the program declares.
     "DOS", "CRT", "STRING80", "SMALLSTRING", "INTEGERVAR", "STRINGVAR", "REALVAR", "QUOTE", "CH",
     "ERASE_TOP_LINE", "BEEP", "LEFTSTRING", "GET_STRING", "GETINTVAL", "GETREALVAL", "TELETYPE",

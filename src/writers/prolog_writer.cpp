@@ -101,8 +101,8 @@ GeneratedFile BuildPrologProgram(const Design& design, std::int16_t cursor_col) 
   PrologRows rows(out, running);
   WalkWrittenRows(design, ClampedBounds(design.Used), cursor_col, rows);
 
-  const int field_count = std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
-  for (int slot = 1; slot <= field_count; ++slot) out.Line(design.InputFields.Get(slot).PrologSnippet);
+  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot)
+    out.Line(design.InputFields.Get(slot).PrologSnippet);
   for (const std::string_view line : kTail) out.Line(line);
   return FinishedFile(out.Bytes(), running);
 }

@@ -3,7 +3,7 @@
 namespace velm {
 
 // Line 7 is a shorter separator (41 dashes) than the others (56); programs have always had it so.
-const std::array<std::string_view, 97> kPascalInputSupportText = {
+const std::array<std::string_view, 101> kPascalInputSupportText = {
     "procedure Erase_Top_Line;",
     "begin",
     "   gotoxy(1,25);",
@@ -63,13 +63,19 @@ const std::array<std::string_view, 97> kPascalInputSupportText = {
     "procedure GetIntVal(Var Value:integer; xpos,ypos:integer);",
     "var",
     "   tempString:String80;",
-    "   code : integer;",
+    "   code, wholeCode : integer;",
+    "   whole : real;",
     "begin",
     "   repeat",
     "   gotoxy(xpos,ypos);",
     "   readln(tempString);",
     "   Erase_Top_Line;",
     "   val(tempString,value,code);",
+    // val takes a decimal number past the integer's range wrapped round, without an error;
+    // read as a real, it is refused instead. Hex ($FFFF is -1) is left to val.
+    "   val(tempString,whole,wholeCode);",
+    "   if (code = 0) and (wholeCode = 0) and ((whole < -32768.0) or (whole > 32767.0)) then",
+    "      code := 1;",
     "   if code > 0 then",
     "   begin",
     "     beep;",

@@ -8,11 +8,12 @@
 
 namespace velm {
 
-// 97 lines; the last is "end;" (no separator after it). Get_String keeps only the characters
+// 101 lines; the last is "end;" (no separator after it). Get_String keeps only the characters
 // typed: Enter ends the string without going into it, and a key without a character (an
 // arrow, a function key: 0 and its scan code) is read whole and dropped. GetIntVal and
-// GetRealVal read the field's whole entry (up to 80 characters) before converting it.
-extern const std::array<std::string_view, 97> kPascalInputSupportText;
+// GetRealVal read the field's whole entry (up to 80 characters) before converting it, and
+// GetIntVal asks again for a whole number outside -32768..32767 instead of wrapping it round.
+extern const std::array<std::string_view, 101> kPascalInputSupportText;
 // 15 lines; the last is a separator comment.
 extern const std::array<std::string_view, 15> kPascalTeletypeText;
 

@@ -64,6 +64,20 @@ void WalkWrittenRows(const Design& design, const WriterBounds& bounds, int curso
   }
 }
 
+int InputFieldsInUse(const Design& design) {
+  return std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
+}
+
+int TeletypesInUse(const Design& design) {
+  return std::clamp<int>(design.TeletypeCount, 0, kTableSlots);
+}
+
+bool AskForColour(Editor& ed) {
+  ClearMessageLine(ed);
+  ed.console.Write("Do you want color? (Y/N) ");
+  return AskYesNo(ed);
+}
+
 GeneratedFile FinishedFile(std::string bytes, const RunningColours& running) {
   GeneratedFile file;
   file.bytes = std::move(bytes);

@@ -59,9 +59,9 @@ struct RowCell {
 bool ForegroundDiffers(const RowCell& cell, const RunningColours& running);
 bool BackgroundDiffers(const RowCell& cell, const RunningColours& running);
 
-// The foreground rule of the BASIC and dBASE writers: the cell's foreground differs, the row
-// passes the writer's span test, and the cell is text (any character but a blank, black text
-// too) or has a foreground of its own (not 0).
+// The foreground rule of the Pascal, BASIC and dBASE writers: the cell's foreground differs,
+// the row passes the writer's span test, and the cell is text (any character but a blank,
+// black text too) or has a foreground of its own (not 0).
 bool StartsForegroundChange(const RowCell& cell, const RunningColours& running, bool span_passes);
 
 // A writer's side of the walk: told where each written row begins, given its cells from
@@ -87,6 +87,14 @@ bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
 // cursor_col is CursorCol as it stood when the Save menu opened.
 void WalkWrittenRows(const Design& design, const WriterBounds& bounds, int cursor_col,
                      RowWriter& writer);
+
+// The numbers of input fields and teletype lines a writer walks: the counts clamped to the
+// tables' 100 slots.
+int InputFieldsInUse(const Design& design);
+int TeletypesInUse(const Design& design);
+
+// ClearMessageLine, "Do you want color? (Y/N) " and the answer (true for Y).
+bool AskForColour(Editor& ed);
 
 // A generated file, built whole before anything is written.
 struct GeneratedFile {

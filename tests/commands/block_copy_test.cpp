@@ -181,6 +181,7 @@ TEST(BlockCopy, BeginSetsCursorModeAndTheMessagesWaitForAKey) {
   s.Start();
   s.Loop("{F10}{Ctrl-K}b");
   EXPECT_TRUE(s.ed.state.CursorMode);
+  EXPECT_EQ(s.TextAt(67, 25, 11), "Cursor mode");  // the StatusLine says so at once
   EXPECT_TRUE(StartsWith(s.Row(1), "Move cursor to lower right of area to copy and press CTRL-K-K. "));
   s.Loop("{Right}{Ctrl-K}k");
   EXPECT_TRUE(s.ed.state.BlockMarked);

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "support/headless_session.h"
+#include "support/temp_folder.h"
 
 namespace velm {
 namespace {
@@ -94,28 +95,16 @@ TEST(AsciiText, RandomBytesStayWithinTheScreen) {
 // ---- The A command ---------------------------------------------------------------------------
 
 // Each test runs in a folder of its own, where the typed names are looked up.
-struct AsciiImport : ::testing::Test {
-  fs::path dir;
-  fs::path old_cwd;
+struct AsciiImport : test::InTempFolder {
   HeadlessSession s;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velm_asc_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
+    InTempFolder::SetUp();
     s.Start();
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::remove_all(dir);
   }
 
   void File(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
+    std::ofstream(folder_ / name, std::ios::binary) << bytes;
   }
   // A, the typed name and Enter, then `answers` (the merge and erase questions).
   void Import(const std::string& typed, const std::string& answers = "Y") {
@@ -151,6 +140,27 @@ TEST_F(AsciiImport, MergedBlanksLeaveTheDesignAlone) {
   EXPECT_EQ(s.TextAt(2, 2, 6), "second");  // on the screen in the text colour
   EXPECT_EQ(s.Cell(2, 2).attr, 0x0A);
   EXPECT_EQ(d.Used, (UsedArea{1, 79, 1, 24}));
+}
+
+// The screen shows what the design now holds: the new characters in CurFore on each cell's own
+// background, whatever background the console was left in by the commands before.
+TEST_F(AsciiImport, TheScreenShowsTheCellsAsARedrawWould) {
+  File("PAINT.ASC", "\r\nABCD\r\nEFGH");  // rows 2 and 3 (the loop clears row 1 afterwards)
+  for (const char* argument : {"", "/M"}) {
+    HeadlessSession t;
+    t.Start(argument);
+    t.ed.design.BackGrid.Set(2, 2, 2);
+    t.ed.design.BackGrid.Set(3, 3, 8);
+    // Light magenta on blue in force, and a cursor block on a red cell last drawn.
+    t.Loop("CT13{Enter}CB1{Enter}" + test::Path(40, 12, 10, 5) + "CB4{Enter}");
+    t.Loop("APAINT{Enter}Y");
+    const ScreenMemory shown = t.screen;
+    RedrawDesign(t.ed);
+    for (int row = 2; row <= 3; ++row)
+      for (int col = 1; col <= 4; ++col)
+        EXPECT_EQ(shown.At(col, row), t.screen.At(col, row))
+            << argument << " at " << col << "," << row;
+  }
 }
 
 TEST_F(AsciiImport, LongLinesManyLinesTabsLineFeedsAndEndOfFile) {
@@ -219,14 +229,25 @@ TEST_F(AsciiImport, AMissingFileAsksNothingAndKeepsTheDesign) {
   } catch (const KeyScriptExhausted&) {
   }
   EXPECT_EQ(t.Row(1).substr(0, 26), "File MISSING.ASC not found");
+
+  // A long name gives way from its front, so the message stays on row 1 and is seen whole.
+  HeadlessSession l;
+  l.Start();
+  const std::string name = "FOLDER/" + std::string(60, 'n') + "-LAST";
+  l.monitor.AddKeys("A" + name + "{Enter}");
+  try {
+    RunCommandPass(l.ed);
+  } catch (const KeyScriptExhausted&) {
+  }
+  EXPECT_EQ(l.Row(1), "File ..." + std::string(51, 'n') + "-LAST.ASC not found. ");
 }
 
 TEST_F(AsciiImport, TheDefaultExtensionAndTheNameAsTyped) {
   File("notes.asc", "from asc");  // found in any letter case
   File("NOTES.TXT", "from txt");
   File("DIR.ASC", "");
-  fs::remove(dir / "DIR.ASC");
-  fs::create_directory(dir / "DIR.ASC");
+  fs::remove(folder_ / "DIR.ASC");
+  fs::create_directory(folder_ / "DIR.ASC");
   Import("NOTES");
   EXPECT_EQ(Text(1, 1, 8), "from asc");
   Import("NOTES.TXT");
@@ -262,7 +283,7 @@ TEST_F(AsciiImport, ALastColumnOf80Stays) {
 TEST_F(AsciiImport, AnUnreadableFileSaysWhyAndKeepsTheDesign) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   File("LOCKED.ASC", "secret");
-  fs::permissions(dir / "LOCKED.ASC", fs::perms::none);
+  fs::permissions(folder_ / "LOCKED.ASC", fs::perms::none);
   Mark(3, 3);
   s.monitor.AddKeys("ALOCKED{Enter}");
   try {
@@ -278,7 +299,7 @@ TEST_F(AsciiImport, AnUnreadableFileSaysWhyAndKeepsTheDesign) {
 TEST_F(AsciiImport, AHugeFileIsReadWithinTheLimits) {
   // 100 MB of zero bytes without one line end (a sparse file, so the test stays quick).
   {
-    const int fd = ::open((dir / "HUGE.ASC").c_str(), O_CREAT | O_WRONLY, 0644);
+    const int fd = ::open((folder_ / "HUGE.ASC").c_str(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, 100 << 20), 0);
     ::close(fd);

@@ -70,6 +70,9 @@ void PrintTo(const Output& o, std::ostream* os) { *os << o.key; }
 const Output kOutputs[] = {
     {"F", "", ".VSD"},
     {"P", "yn", ".PAS"},
+    {"B", "", ".BAS"},
+    {"D", "y", ".PRG"},
+    {"L", "", ".PRO"},
     {"C", "", ".C"},
     {"M", "", ".ASM"},
     {"E", "y", ".ANS"},

@@ -232,5 +232,24 @@ TEST_F(TempFolder, MissingFileReadSaysWhy) {
   EXPECT_EQ(error.reason, "No such file or directory");
 }
 
+TEST_F(TempFolder, APiecewiseReadStopsWhenToldAndGivesTheWholeFileOtherwise) {
+  std::string bytes(300000, 'a');
+  for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i % 251);
+  std::ofstream("BIG.ASC", std::ios::binary) << bytes;
+  FileError error;
+  std::string all;
+  EXPECT_TRUE(ReadHostFileInPieces(
+      "BIG.ASC", [&](std::string_view piece) { return all.append(piece), true; }, &error));
+  EXPECT_EQ(all, bytes);
+  std::size_t pieces = 0, seen = 0;
+  EXPECT_TRUE(ReadHostFileInPieces(
+      "BIG.ASC", [&](std::string_view piece) { return seen += piece.size(), ++pieces < 2; },
+      &error));
+  EXPECT_EQ(pieces, 2u);
+  EXPECT_LT(seen, bytes.size());
+  EXPECT_FALSE(ReadHostFileInPieces("NONE.ASC", [](std::string_view) { return true; }, &error));
+  EXPECT_EQ(error.reason, "No such file or directory");
+}
+
 }  // namespace
 }  // namespace velm

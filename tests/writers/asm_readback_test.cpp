@@ -50,6 +50,8 @@ bool AddOperands(std::string_view list, std::string& out, std::string& error) {
             ++i;
             break;
           }
+        } else if (list[i] == '\0') {
+          return error = "NUL inside a string", false;
         } else {
           out.push_back(list[i]);
         }
@@ -159,6 +161,7 @@ TEST(AsmReadBack, TextWithApostrophesPrintsAsDrawn) {
   PutText(d, 5, 4, "It's Bob's 'quoted' word", 7);
   PutText(d, 5, 6, "\xC9\xCD\xCD\xBB", 7);
   PutText(d, 5, 7, "\xC8\xCD\xCD\xBC  ''", 7);
+  PutText(d, 5, 8, std::string("a\0cell\0", 7), 7);
   ExpectPrintsTheDesign(d);
 }
 
@@ -174,6 +177,7 @@ TEST(AsmReadBack, ReaderRefusesWhatMasmRefuses) {
   Message m;
   EXPECT_FALSE(AddOperands("'It's'", m.bytes, m.error));
   EXPECT_FALSE(AddOperands("'',CR", m.bytes, m.error));
+  EXPECT_FALSE(AddOperands(std::string("'a\0b'", 5), m.bytes, m.error));
 }
 
 }  // namespace

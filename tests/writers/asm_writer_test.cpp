@@ -54,6 +54,8 @@ TEST(AsmWriter, ApostrophesDoubledAndLineBreakingBytesAsNumbers) {
   EXPECT_EQ(RowLine("AB\rC"), "      DB 'AB',13,'C',CR,LF");
   EXPECT_EQ(RowLine("\nX\x1a"), "      DB 10,'X',26,CR,LF");
   EXPECT_EQ(RowLine("''"), "      DB '''''',CR,LF");
+  // A NUL byte would end the source line for an assembler that reads it as a C string.
+  EXPECT_EQ(RowLine(std::string("A\0B", 3)), "      DB 'A',0,'B',CR,LF");
 }
 
 TEST(AsmWriter, RowReachingColumn80HasNoLineEnd) {

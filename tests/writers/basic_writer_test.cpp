@@ -201,7 +201,8 @@ TEST(BasicLines, AProgramThatWouldReachLine40000IsRefused) {
   for (int row = 1; row <= 24; ++row)
     for (int col = 1; col <= 80; ++col) PutText(d, col, row, "x", 1 + (col + row) % 15);
   d.InputFieldCount = 100;
-  for (int slot = 1; slot <= 100; ++slot) d.InputFields.Set(slot, {"", "LOCATE 1,1:INPUT; A%", "", ""});
+  for (int slot = 1; slot <= 100; ++slot)
+    d.InputFields.Set(slot, {"", "LOCATE 1,1:INPUT; A%", "", ""});
   const GeneratedFile fits = BuildBasicProgram(d, 40);
   EXPECT_TRUE(fits.refusal.empty());
   EXPECT_NE(fits.bytes.find("\r\n39995 IF UPKEY% THEN GOTO 39980\r\n40000 END\r\n"), std::string::npos);

@@ -69,6 +69,7 @@ TEST_F(CRun, OldAndNewCompilersBuildItAndItPrintsTheRows) {
   Design d = BlankDesign({3, 60, 2, 9});
   PutText(d, 3, 2, "\xC9\xCD\xCD\xCD\xBB  She said \"50% off\" at C:\\SALE\\", 14, 1);
   PutText(d, 3, 3, "\xBA   \xBA  %d %s %% \\n \\\" ?\?= end\\", 7);
+  PutText(d, 3, 5, "What?\?! Who?\?/ ?\?( ?\?) ?\?\' ?\?< ?\?> ?\?- ?\?\?=", 7);
   PutText(d, 3, 4, "\xC8\xCD\xCD\xCD\xBC  \xFE\xFE\xFE\xFE \xDB\xB1", 7);
   PutText(d, 10, 6, std::string("nul\0cell", 8), 7);
   PutText(d, 60, 8, "x", 7);
@@ -76,6 +77,8 @@ TEST_F(CRun, OldAndNewCompilersBuildItAndItPrintsTheRows) {
   const std::string source = BuildCProgram(d).bytes;
   const std::string expected = ExpectedOutput(d);
   EXPECT_EQ(CompileAndRun(source, {"-std=gnu89", "-w"}), expected);
+  // A strict ANSI compiler, as the DOS compilers were, reads trigraphs such as ??= and ??/.
+  EXPECT_EQ(CompileAndRun(source, {"-std=c89", "-w"}), expected);
   EXPECT_EQ(CompileAndRun(source, {"-Werror=implicit-function-declaration", "-Werror=implicit-int"}),
             expected);
 }

@@ -45,6 +45,7 @@ TEST(CWriter, EscapesWhatCReadsSpeciallyAndKeepsOtherBytesRaw) {
       {"say \"hi\"", "say \\\"hi\\\""},
       {"C:\\DOS", "C:\\\\DOS"},
       {"100%d", "100%%d"},
+      {"Really?\?! ?\?/", "Really?\\?! ?\\?/"},
       {std::string("a\nb\rc\x1a" "1"), "a\\nb\\rc\\0321"},
       {std::string("a\0b", 3), "a b"},
       {"\xC9\xCD\xBB\xFE", "\xC9\xCD\xBB\xFE"},

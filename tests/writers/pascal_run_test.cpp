@@ -2,12 +2,16 @@
 // show the design's characters and colours at the design's cells.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
 #include "support/pascal_program.h"
+#include "writers/pascal_writer.h"
 #include "writers/writer_test_support.h"
 
 namespace velm {
@@ -109,15 +113,21 @@ TEST_F(PascalRun, BoxesBlocksAndAnApostropheInSeveralColours) {
 }
 
 TEST_F(PascalRun, EveryGlyphAndColourComesOutAsDesigned) {
-  // Rows 2..5 hold codes 32..255 (127, which a terminal cannot show, as '?'), 64 to a row, in
-  // all foregrounds 1..15 and backgrounds 0..7, with a few blinking cells.
-  Design d = test::BlankDesign({1, 64, 2, 5});
+  // Rows 2..5 hold codes 32..255, 64 to a row, in all foregrounds 1..15 and backgrounds
+  // 0..7, with a few blinking cells. Row 6 holds the control codes a PC shows as glyphs (the
+  // smiley, the arrows ...), but for those the program writes as blanks (7, 8, 10, 13) and
+  // the two Free Pascal's console acts on here (9, expanded to blanks, and 27, the escape).
+  Design d = test::BlankDesign({1, 64, 2, 6});
   for (int code = 32; code <= 255; ++code) {
     const int i = code - 32;
     const int fore = i % 29 == 0 ? 20 : 1 + i % 15;
-    test::PutText(d, 1 + i % 64, 2 + i / 64, std::string(1, static_cast<char>(code == 127 ? '?' : code)),
-                  fore, (i / 3) % 8);
+    test::PutText(d, 1 + i % 64, 2 + i / 64, std::string(1, static_cast<char>(code)), fore, (i / 3) % 8);
   }
+  std::string controls;
+  for (int code = 0; code < 32; ++code)
+    if (code != 7 && code != 8 && code != 9 && code != 10 && code != 13 && code != 27)
+      controls += static_cast<char>(code);
+  test::PutText(d, 1, 6, "<" + controls + ">", 14);
   const SavedProgram saved = SaveThroughMenu(d, 32);
   CompileAndStart(saved);
   if (HasFatalFailure()) return;
@@ -191,6 +201,11 @@ TEST_F(PascalRun, InputRoutinesKeepExactlyWhatWasTyped) {
   pane_.PressKey("Up");  // a key without a character, in the middle of the name
   pane_.Type("b");
   pane_.PressEnter();
+  // Whole numbers outside the integer's range are asked for again, not taken wrapped round.
+  for (const char* refused : {"40000", "123456789012345", "-32769"}) {
+    pane_.Type(refused);
+    pane_.PressEnter();
+  }
   pane_.Type("42");
   pane_.PressEnter();
   pane_.Type("3.14159");
@@ -230,6 +245,64 @@ TEST_F(PascalRun, BlackTextOnAGreyBarShowsBlackOnGrey) {
   expected.PutText(8, 2, "Edit", 0, 7);
   expected.PutText(14, 2, "Search", 0, 7);
   EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
+}
+
+// Every identifier the full program holds (its units, types, variables, routines and what
+// they call), taken as the program's name, and names that are no identifiers at all, give a
+// program that compiles. The names are read from the generated text itself, so a routine
+// that comes to call something new is checked too.
+TEST_F(PascalRun, EveryProgramNameGivesAProgramThatCompiles) {
+  Design d = test::BlankDesign({1, 10, 1, 1});
+  test::PutText(d, 1, 1, "Name:", 14);
+  d.HasInputFields = true;
+  d.InputFieldCount = 3;
+  d.InputFields.SetPascalSnippet(1, "Get_String(Stringvar,4,7,1);");
+  d.InputFields.SetPascalSnippet(2, "GetIntVal(integervar,7,2);");
+  d.InputFields.SetPascalSnippet(3, "GetRealVal(realvar,7,3);");
+  d.HasTeletype = true;
+  d.TeletypeCount = 1;
+  d.Teletypes.Set(1, {1, 5, 440, 1, 14, "Hi"});
+  const PascalAnswers answers{true, true};
+  std::set<std::string> names{"MY-DEMO", "1ST", "MENU.PAS", "---", "SYSTEM",
+                              // Free Pascal reserves these in its Turbo Pascal mode too.
+                              "BITPACKED", "OTHERWISE", "RESOURCESTRING", "THREADVAR"};
+  // The words of the program outside its strings and comments.
+  const std::string text = BuildPascalProgram(d, "DEMO", 1, answers).bytes;
+  const auto starts_word = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == '\'' || text[at] == '{') {
+      const std::size_t end = text.find(text[at] == '{' ? '}' : '\'', at + 1);
+      at = end == std::string::npos ? text.size() : end + 1;
+    } else if (starts_word(text[at])) {
+      std::size_t end = at;
+      while (end < text.size() && (starts_word(text[end]) || std::isdigit(static_cast<unsigned char>(text[end]))))
+        ++end;
+      names.insert(UpperStr(text.substr(at, end - at)));
+      at = end;
+    } else {
+      ++at;
+    }
+  }
+  ASSERT_GT(names.size(), 60u);
+  // One folder, one fpc run per program, four at a time (P1.PAS ...: Free Pascal would take
+  // a CRT.PAS or DOS.PAS in the folder for the unit of that name).
+  std::vector<std::string> sources;
+  for (const std::string& name : names) {
+    const std::string file = "P" + std::to_string(sources.size() + 1) + ".PAS";
+    FileError error;
+    ASSERT_TRUE(WriteHostFile((fs::path(folder_.path()) / file).string(),
+                              BuildPascalProgram(d, name, 1, answers).bytes, &error))
+        << error.reason;
+    sources.push_back(file);
+  }
+  const testing::CommandResult built = testing::RunCommand(
+      {"sh", "-c",
+       "cd " + testing::ShellQuote(folder_.path()) +
+           " && ls P*.PAS | xargs -P 4 -I{} sh -c '\"$0\" -Mtp \"$1\" >/dev/null 2>&1 || head -1 \"$1\"' " +
+           testing::ShellQuote(test::FindPascalTools().fpc) + " {}"},
+      std::chrono::milliseconds{60000});
+  ASSERT_FALSE(built.timed_out);
+  EXPECT_EQ(built.output, "") << "these program lines do not compile";
 }
 
 TEST_F(PascalRun, LineBreakingCharactersApostrophesAndLongTeletypeLinesCompile) {

@@ -97,6 +97,26 @@ TEST_F(ProgramWriterKeys, AFailedWriteChangesNothing) {
   }
 }
 
+TEST_F(ProgramWriterKeys, ABasicProgramPastLine40000IsRefusedAndChangesNothing) {
+  HeadlessSession s;
+  s.Start();
+  Design& d = s.ed.design;
+  // Black text first, then a new colour in every cell of 24 rows, and 100 fields.
+  for (int row = 1; row <= 24; ++row)
+    for (int col = 1; col <= 80; ++col) PutText(d, col, row, "x", 1 + (col + row) % 15);
+  d.ForeGrid.Set(1, 1, 0);
+  d.InputFieldCount = 100;
+  for (int slot = 1; slot <= 100; ++slot)
+    d.InputFields.Set(slot, {"", "LOCATE 1,1:INPUT; A%", "", ""});
+  d.Used = {1, 80, 1, 24};
+  s.ed.state.CursorCol = 40;
+  s.ed.state.CurFore = 3;
+  s.Loop("Sdemo{Enter}B");
+  EXPECT_TRUE(fs::is_empty(folder_));
+  EXPECT_EQ(s.ed.state.CurFore, 3);
+  EXPECT_GE(s.monitor.Bells(), 1);
+}
+
 TEST_F(ProgramWriterKeys, DbaseKeepsTheNameAfterItsColon) {
   HeadlessSession s;
   s.Start();

@@ -36,13 +36,16 @@ TEST(RoutineTexts, LandmarkLines) {
       {56, kSeparator},
       // The number routines read the whole entry, not its first five characters.
       {59, "   tempString:String80;"},
-      {71, "     write('Integer number expected. (Whole number no decimal place) --> ');"},
-      {73, "     write('        ');"},
-      {77, kSeparator},
-      {80, "   tempString:String80;"},
-      {92, "       write('Real number expected. Text is not allowed --> ');"},
-      {94, "       write('        ');"},
-      {97, "end;"},
+      // A whole number outside the integer's range is refused, not wrapped round.
+      {60, "   code, wholeCode : integer;"},
+      {68, "   val(tempString,whole,wholeCode);"},
+      {75, "     write('Integer number expected. (Whole number no decimal place) --> ');"},
+      {77, "     write('        ');"},
+      {81, kSeparator},
+      {84, "   tempString:String80;"},
+      {96, "       write('Real number expected. Text is not allowed --> ');"},
+      {98, "       write('        ');"},
+      {101, "end;"},
   };
   for (const Case& c : input) EXPECT_EQ(kPascalInputSupportText[c.number - 1], c.line) << c.number;
   EXPECT_EQ(kPascalTeletypeText.front(), "Procedure Teletype(X,Y,Snd,Dly:Integer;Line:String80);");

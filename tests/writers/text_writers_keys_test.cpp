@@ -55,8 +55,10 @@ TEST_F(TextWritersKeys, MWritesTheProgramAndLeavesTheCursorAtTheLastCell) {
   EXPECT_EQ(s.ed.state.CursorCol, 6);
   EXPECT_EQ(s.ed.state.CursorRow, 3);
   EXPECT_EQ(s.ed.state.CurFore, 3);
-  // The cell the cursor left shows the design again, not the cursor block.
+  // The cell the cursor left shows the design again, not the cursor block, and the block
+  // marks the cell the cursor now stands on.
   EXPECT_EQ(s.screen.At(40, 12), (ScreenCell{' ', 0x00}));
+  EXPECT_EQ(s.screen.At(6, 3), (ScreenCell{219, 0x0E}));
 }
 
 TEST_F(TextWritersKeys, MInDrawModeLeavesTheCursorAndTheDesign) {
