@@ -8,6 +8,7 @@
 
 #include "files/design_file.h"
 #include "support/headless_session.h"
+#include "support/temp_folder.h"
 
 namespace velm {
 namespace {
@@ -24,19 +25,11 @@ std::string Ansi(std::string_view text) {
 
 // Each test runs in a folder of its own, the editor started on the headless monitor with a
 // design of 'Q' on blue all over the screen.
-struct AnsiImport : ::testing::Test {
-  fs::path dir;
-  fs::path old_cwd;
+struct AnsiImport : test::InTempFolder {
   HeadlessSession s;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velm_ans_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
+    InTempFolder::SetUp();
     s.Start();
     s.ed.design.Used = {1, 80, 1, 24};
     for (int row = 1; row <= kScreenRows; ++row)
@@ -47,10 +40,6 @@ struct AnsiImport : ::testing::Test {
       }
     RedrawDesign(s.ed);
     ShowStatusLine(s.ed);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::remove_all(dir);
   }
   static void WriteFile(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
