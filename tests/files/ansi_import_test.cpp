@@ -130,6 +130,21 @@ TEST_F(AnsiImport, AMissingFileKeepsTheDesignAndTheScreen) {
   EXPECT_EQ(s.ed.state.CurFore, 14);
 }
 
+// Runs as root too (CI does), where an unreadable file cannot be made: the refusal path of a
+// file that exists but is not taken.
+TEST_F(AnsiImport, AFileTooLargeForAScreenIsRefusedAndChangesNothing) {
+  WriteFile("BIG.ANS", "");
+  fs::resize_file("BIG.ANS", 17u << 20);  // sparse: no disk used
+  const Design before = s.ed.design;
+  s.monitor.AddKeys("BIG.ANS{Enter}");
+  LoadDesign(s.ed);
+  EXPECT_EQ(s.monitor.Bells(), 1);
+  EXPECT_EQ(s.TextAt(1, 1, 49), "Cannot load BIG.ANS: too large for an ANSI screen");
+  EXPECT_EQ(s.ed.design.Used, before.Used);
+  EXPECT_TRUE(s.ed.design.CharGrid == before.CharGrid);
+  EXPECT_EQ(s.Row(2), std::string(80, 'Q'));
+}
+
 TEST_F(AnsiImport, AFileThatCannotBeReadChangesNothing) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   WriteFile("LOCKED.ANS", "secret");
