@@ -114,7 +114,9 @@ class Workspace {
       error_ = std::strerror(errno);
       return;
     }
-    path_ = pattern;
+    // Absolute, as it is used from inside itself (a TMPDIR may be relative).
+    path_ = fs::absolute(pattern, ec).string();
+    if (ec) path_ = pattern;
     if (::chdir(path_.c_str()) != 0) error_ = std::strerror(errno);
   }
   ~Workspace() {
@@ -155,6 +157,18 @@ std::string ProgramNameFor(const std::string& design_path) {
   return UpperStr(dot == std::string::npos || dot == 0 ? base : base.substr(0, dot));
 }
 
+// Why the Save menu's prompt would not take `name` as it stands, if so. A backslash is a
+// folder to the writers, so the file would land outside the private folder (beside it, or
+// further up); a control character is an editing key to the prompt (Enter, Backspace, Esc)
+// or is dropped, so the program would get another name than the design's.
+std::optional<std::string> NameThePromptWouldChange(std::string_view name) {
+  for (const char c : name) {
+    if (c == '\\') return "a backslash in its name would make the Save menu write into another folder";
+    if (static_cast<unsigned char>(c) < 32) return "a control character in its name cannot be typed at the Save menu";
+  }
+  return std::nullopt;
+}
+
 ExportResult Failure(std::string error) {
   ExportResult result;
   result.error = std::move(error);
@@ -191,24 +205,36 @@ ExportResult ExportDesign(const ExportRequest& request) {
   if (format == nullptr) return Failure("unknown format '" + request.format + "'");
 
   FileError file_error;
-  const std::optional<std::string> bytes = ReadHostFile(request.design_path, &file_error);
-  if (!bytes) return Failure("cannot read " + request.design_path + ": " + file_error.reason);
+  // No more than L would take, so a pipe or a device that never ends (/dev/zero) stops too.
+  std::string bytes;
+  const bool read_whole = ReadHostFileInPieces(
+      request.design_path,
+      [&](std::string_view piece) {
+        bytes.append(piece);
+        return bytes.size() <= kMaxDesignFileBytes;
+      },
+      &file_error);
+  if (!read_whole) return Failure("cannot read " + request.design_path + ": " + file_error.reason);
+  if (bytes.size() > kMaxDesignFileBytes) return Failure(request.design_path + ": too large for a design file");
   // The reader's own verdict, before anything runs, so a refusal names the user's file.
-  const DesignFileRead read = ReadDesignFile(*bytes);
+  const DesignFileRead read = ReadDesignFile(bytes);
   if (!read.ok) return Failure(request.design_path + ": " + read.reason);
+
+  const std::string program_name = ProgramNameFor(request.design_path);
+  if (const auto why = NameThePromptWouldChange(program_name))
+    return Failure("cannot export " + request.design_path + ": " + *why + "; rename the file");
 
   Workspace workspace;
   if (!workspace.Ready()) return Failure("cannot make a temporary folder: " + workspace.Error());
   std::error_code ec;
   fs::create_directory(std::string(kLoadFolder), ec);
-  if (ec || !WriteHostFile(std::string(kLoadName) + std::string(kDesignExtension), *bytes, &file_error))
+  if (ec || !WriteHostFile(std::string(kLoadName) + std::string(kDesignExtension), bytes, &file_error))
     return Failure("cannot use a temporary folder: " + (ec ? ec.message() : file_error.reason));
 
   ExportMonitor monitor(request);
   ScreenMemory screen;
   Console console(screen, monitor);
   Editor ed{Design{}, EditorState{}, console};
-  const std::string program_name = ProgramNameFor(request.design_path);
   ExportResult result;
   std::size_t saving_from = 0;
   try {

@@ -214,6 +214,21 @@ bool SameDesignPart(const Design& a, const Design& b) {
          a.InputFields == b.InputFields && a.Teletypes == b.Teletypes;
 }
 
+// The UsedArea into the picture's last bytes, where TakePicture writes it.
+void PutUsedArea(const UsedArea& used, std::vector<std::uint8_t>& picture) {
+  auto at = picture.end() - static_cast<std::ptrdiff_t>(kUsedBytes);
+  for (const std::int16_t value : {used.FirstCol, used.LastCol, used.FirstRow, used.LastRow}) {
+    const auto bits = static_cast<std::uint16_t>(value);
+    *at++ = static_cast<std::uint8_t>(bits & 0xFF);
+    *at++ = static_cast<std::uint8_t>(bits >> 8);
+  }
+}
+
+// A box, fill or area erase waiting for Enter, or a block marked and waiting for Ctrl-K C.
+bool CornerPending(const EditorState& st) {
+  return st.BoxPending || st.FillPending || st.ErasePending || st.BlockMarked;
+}
+
 void ShowUndoneDesign(Editor& ed) {
   EditorState& st = ed.state;
   RedrawDesign(ed);
@@ -244,15 +259,14 @@ void UndoHistory::Record(const Design& design, const EditorState& state, const P
     return;
   }
   if (SameDesignPart(design, last_)) {
-    // A UsedArea grown by moves (or narrowed by a save) waits, and goes with the next step.
-    if (!start.Painting) painting_run_ = false;
+    NoStep(design, state, start);
     return;
   }
   last_ = design;
   std::vector<std::uint8_t>& now = scratch_;
   TakePicture(design, now);
   if (SameDesignPart(picture_, now)) {  // a change a picture does not keep
-    if (!start.Painting) painting_run_ = false;
+    NoStep(design, state, start);
     return;
   }
   if (start.Painting && painting_run_ && !done_.empty()) {
@@ -282,6 +296,17 @@ void UndoHistory::Record(const Design& design, const EditorState& state, const P
   undone_.clear();
   painting_run_ = start.Painting;
   picture_.swap(now);
+}
+
+void UndoHistory::NoStep(const Design& design, const EditorState& state, const PassStart& start) {
+  if (start.Painting) return;  // the painting run goes on, and takes its moves with it
+  painting_run_ = false;
+  // A UsedArea grown by moves (or narrowed by a save) with no command waiting for a corner
+  // is the design as the next command finds it, and what its undo gives back. Moves to a
+  // pending command's corner wait, and go with its step.
+  if (CornerPending(state)) return;
+  last_.Used = design.Used;
+  PutUsedArea(design.Used, picture_);
 }
 
 void UndoHistory::Swap(Step& step, Design& design) {

@@ -5,8 +5,9 @@
 // the design with what it held after the pass before; a pass that changed anything a design
 // file holds (cells, colours, input fields, teletype lines, counts, flags) becomes one step.
 // A change of the UsedArea alone (a cursor move in Cursor mode, the Save menu narrowing the
-// rows) is no step of its own: it goes with the next step, so that undoing that step gives
-// back the UsedArea it had after the step before. A run of
+// rows) is no step of its own: undoing the next step gives back the UsedArea as that step's
+// command found it. Moves to the corner of a pending box, fill, erase or marked block go with
+// that command's step instead, and so do moves within a painting run. A run of
 // Draw-mode painting with no command between is merged into one step. So a command added to
 // the loop's table is undoable without any work here.
 //
@@ -67,6 +68,9 @@ class UndoHistory {
     std::vector<std::uint8_t> runs;
   };
 
+  // A pass that made no step: it ends a painting run, or its UsedArea becomes the starting
+  // point of the next step.
+  void NoStep(const Design& design, const EditorState& state, const PassStart& start);
   void Swap(Step& step, Design& design);
 
   std::vector<std::uint8_t> picture_;  // the design after the last step, empty before Reset

@@ -21,10 +21,6 @@ constexpr char kEndOfFile = 26;  // ends a text file wherever it is not a cell's
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kDbaseBreak = "\n\r";
 
-// Far beyond any design file (one written by the editor stays under 100 KB), small enough to
-// read into memory at once.
-constexpr std::uintmax_t kMaxDesignFileBytes = 16u << 20;
-
 // ---- Writing -------------------------------------------------------------------------------
 
 void AppendNumber(std::string& out, int value) {

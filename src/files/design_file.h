@@ -19,6 +19,9 @@
 namespace velm {
 
 inline constexpr std::string_view kDesignExtension = ".VSD";
+// Far beyond any design file (one written by the editor stays under 100 KB), small enough to
+// read into memory at once: L refuses a larger file.
+inline constexpr std::uintmax_t kMaxDesignFileBytes = 16u << 20;
 
 // The whole file for the design and the current colours. A dBASE snippet that lost its LF CR
 // break when it was cut to 80 characters is written with the break completed at its end (and

@@ -239,12 +239,27 @@ bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError
   return WriteHostFile(PathForWriting(dos_name), bytes, error);
 }
 
-bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* error) {
+bool WriteHostFile(const std::string& given, std::string_view bytes, FileError* error) {
   auto fail = [&](int error_number) {
     if (error) error->reason = Reason(error_number);
     return false;
   };
-  if (path.empty() || path.back() == '/' || IsKind(path, EntryKind::Folder)) return fail(EISDIR);
+  if (given.empty() || given.back() == '/' || IsKind(given, EntryKind::Folder)) return fail(EISDIR);
+  struct stat target {};
+  const bool exists = ::stat(given.c_str(), &target) == 0;
+  // A pipe or a device (/dev/null, /dev/stdout) is written to: a rename would put a regular
+  // file in its place.
+  if (exists && !S_ISREG(target.st_mode)) {
+    const int fd = ::open(given.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(errno);
+    const bool written = WriteAll(fd, bytes);
+    const int write_errno = errno;
+    if (::close(fd) != 0 && written) return fail(errno);
+    return written || fail(write_errno);
+  }
+  // Through a link, the file it points to, so the link stays.
+  std::array<char, PATH_MAX> resolved{};
+  const std::string path = exists && ::realpath(given.c_str(), resolved.data()) != nullptr ? resolved.data() : given;
   // A write-protected file is not replaced, though its folder would allow the rename.
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return fail(errno);
   const std::size_t slash = path.rfind('/');

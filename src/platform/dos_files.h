@@ -65,6 +65,7 @@ std::optional<std::string> ReadHostFile(const std::string& path, FileError* erro
 // file cannot be opened or read.
 bool ReadHostFileInPieces(const std::string& path,
                           const std::function<bool(std::string_view)>& take, FileError* error);
+// A pipe or a device is written to as it stands; through a link, the file it points to.
 bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* error);
 
 }  // namespace velm

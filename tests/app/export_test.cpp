@@ -47,9 +47,12 @@ struct BinaryRun {
   std::string out, err;
 };
 
-// The binary with these arguments, run in `folder`, its standard output and error apart.
-BinaryRun RunVelm(const std::string& folder, const std::vector<std::string>& args) {
-  std::string command = "cd " + testing::ShellQuote(folder) + " && exec " + testing::ShellQuote(VELM_BINARY);
+// The binary with these arguments, run in `folder`, its standard output and error apart;
+// `temp` (when given) is its TMPDIR.
+BinaryRun RunVelm(const std::string& folder, const std::vector<std::string>& args, const std::string& temp = "") {
+  std::string command = "cd " + testing::ShellQuote(folder) + " && exec ";
+  if (!temp.empty()) command += "env TMPDIR=" + testing::ShellQuote(temp) + " ";
+  command += testing::ShellQuote(VELM_BINARY);
   for (const std::string& arg : args) command += " " + testing::ShellQuote(arg);
   command += " >.stdout 2>.stderr";
   const testing::CommandResult result = testing::RunCommand({"/bin/sh", "-c", command});
@@ -287,6 +290,77 @@ TEST(ExportTest, ErrorsGoToStandardErrorWithAnExitStatusAndKeepTheEarlierFile) {
     EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"BAD.VSD", "GOOD.VSD", "OLD.PAS"}));
     EXPECT_EQ(ReadFile(folder.path() + "/OLD.PAS"), "the earlier file\r\n");
   }
+}
+
+// The design's name is typed at the Save menu's prompt, which takes a backslash as a folder
+// and control characters as editing keys: such a name would send the writer's file out of
+// the export's private folder (into TMPDIR here) or quietly change the program's name.
+TEST(ExportTest, ADesignNameThePromptWouldNotKeepIsRefused) {
+  for (const std::string name : {"..\\ESCAPE.VSD", "..\\..\\ESCAPE.VSD", "ESC\x1b" "APE.VSD", "TAB\tX.VSD"}) {
+    SCOPED_TRACE(name);
+    TempFolder folder("velm-export");
+    fs::create_directories(folder.path() + "/a/tmp");
+    fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/a/" + name);
+    const BinaryRun run = RunVelm(folder.path() + "/a", {"--export", "pascal", name}, folder.path() + "/a/tmp");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("velmscreen: cannot export " + name + ": ")) << run.err;
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+      if (entry.is_regular_file() && entry.path().filename() != name) written.push_back(entry.path().string());
+    EXPECT_EQ(written, std::vector<std::string>{});
+  }
+}
+
+// The editor's L refuses a design file over 16 MB; the export refuses it too, rather than
+// write the empty design that the refused load leaves.
+TEST(ExportTest, ADesignFileTooLargeToLoadIsRefused) {
+  TempFolder folder("velm-export");
+  WriteFile(folder.path() + "/BIG.VSD", ReadFile(Fixture("app/PALETTE.VSD")) + std::string(17u << 20, ' '));
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "pascal", "BIG.VSD"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "velmscreen: BIG.VSD: too large for a design file\n");
+  EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"BIG.VSD"});
+}
+
+// The private folder is made in TMPDIR, which may be given relative to the current folder.
+TEST(ExportTest, ARelativeTmpdirWorks) {
+  TempFolder folder("velm-export");
+  fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/PALETTE.VSD");
+  fs::create_directory(folder.path() + "/tmp");
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "c", "PALETTE.VSD"}, "tmp");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"PALETTE.C", "PALETTE.VSD"}));
+  EXPECT_TRUE(fs::is_empty(folder.path() + "/tmp"));
+}
+
+// A pipe or a device named with -o is written to, not replaced by a regular file (as root a
+// rename would replace /dev/null itself); a link keeps pointing to the file it names.
+TEST(ExportTest, OutputToAPipeOrThroughALinkIsWrittenInPlace) {
+  TempFolder folder("velm-export");
+  fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/PALETTE.VSD");
+  const BinaryRun expected = RunVelm(folder.path(), {"--export", "pascal", "-o", "-", "PALETTE.VSD"});
+  ASSERT_EQ(expected.status, 0) << expected.err;
+
+  const std::string pipe = folder.path() + "/pipe";
+  ASSERT_EQ(testing::RunCommand({"mkfifo", pipe}).status, 0);
+  const testing::CommandResult piped = testing::RunCommand(
+      {"/bin/sh", "-c",
+       "timeout 5 cat " + testing::ShellQuote(pipe) + " >" + testing::ShellQuote(folder.path() + "/got") +
+           " & timeout 5 " + testing::ShellQuote(VELM_BINARY) + " --export pascal -o " + testing::ShellQuote(pipe) +
+           " " + testing::ShellQuote(folder.path() + "/PALETTE.VSD") + "; status=$?; wait; exit $status"});
+  EXPECT_EQ(piped.status, 0) << piped.output;
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+  EXPECT_TRUE(ReadFile(folder.path() + "/got") == expected.out);
+
+  fs::create_directory(folder.path() + "/real");
+  WriteFile(folder.path() + "/real/SCREEN.PAS", "old");
+  fs::create_symlink("real/SCREEN.PAS", folder.path() + "/link.pas");
+  const BinaryRun linked = RunVelm(folder.path(), {"--export", "pascal", "-o", "link.pas", "PALETTE.VSD"});
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  EXPECT_TRUE(fs::is_symlink(folder.path() + "/link.pas"));
+  EXPECT_TRUE(ReadFile(folder.path() + "/real/SCREEN.PAS") == expected.out);
 }
 
 // The writer's own refusal reaches stderr: here the name the design's file name gives, which

@@ -1,7 +1,6 @@
 #include "editor/undo.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "files/design_file.h"
 #include "support/headless_session.h"
+#include "support/temp_folder.h"
 
 namespace velm {
 namespace {
@@ -59,22 +59,8 @@ bool ScreenShowsDesign(const HeadlessSession& s) {
 }
 
 // Each test runs in a folder of its own, for the files that loads and saves use.
-struct Undo : ::testing::Test {
-  fs::path dir, old_cwd;
+struct Undo : test::InTempFolder {
   HeadlessSession s;
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velm_undo_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::remove_all(dir);
-  }
 };
 
 // Something to undo over: a double box at 40..43 x 12..14 in colour 12 on 1, cells painted
@@ -137,6 +123,32 @@ TEST_F(Undo, EachKindOfStepIsUndoneAndRedoneExactly) {
     t.Loop("{Ctrl-Z}{Ctrl-Z}");  // and on back, over the steps of the start design
     EXPECT_NE(PictureOf(t), before);
     EXPECT_EQ(t.monitor.Bells(), 0);
+  }
+}
+
+// The area the cursor has marked out since the last change (or a save's narrowing of it) is
+// part of the design as it stood when the next command began: undoing that command gives it
+// back with the design, so the file saved just before it comes back byte for byte.
+TEST_F(Undo, TheAreaMarkedOutBeforeACommandComesBackWithItsUndo) {
+  const StepCase cases[] = {
+      {"moves, then E", "THELLO{Enter}" + Path(40, 12, 10, 20), "ey"},
+      {"moves, then a text", "THELLO{Enter}" + Path(40, 12, 70, 3), "TX{Enter}"},
+      {"a program's save narrows the rows, then a box",
+       "THELLO{Enter}" + Path(40, 12, 60, 20) + Path(60, 20, 60, 12) + "Sdemo{Enter}Pnn",
+       "bd" + Path(60, 12, 62, 13) + "{Enter}"},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    HeadlessSession t;
+    t.Run(c.setup);
+    const DesignPicture before = PictureOf(t);
+    t.Loop(c.command);
+    const DesignPicture after = PictureOf(t);
+    ASSERT_NE(before, after);
+    t.Loop("{Ctrl-Z}");
+    EXPECT_EQ(PictureOf(t), before);
+    t.Loop("{Ctrl-Y}");
+    EXPECT_EQ(PictureOf(t), after);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/tone_output.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -73,11 +74,22 @@ TEST_F(DiskAudio, SoundPlaysASquareWaveOfItsFrequencyUntilNoSound) {
 TEST(ToneOutput, NoSoundOutputOverSshUnlessADriverIsNamed) {
   const char* named = std::getenv("SDL_AUDIODRIVER");
   const std::string driver = named ? named : "";
+  const char* ssh_tty = std::getenv("SSH_TTY");
+  const std::string tty = ssh_tty ? ssh_tty : "";
+  ::unsetenv("SSH_TTY");
   ::unsetenv("SDL_AUDIODRIVER");
   ::setenv("SSH_CONNECTION", "10.0.0.1 5000 10.0.0.2 22", 1);
+  // A device that would open (the disk driver, chosen by SDL's own setting rather than the
+  // variable the user names a driver with), so only the ssh test can keep it shut.
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
+  ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
   EXPECT_FALSE(ToneOutput::Open());
   ::unsetenv("SSH_CONNECTION");
+  EXPECT_TRUE(ToneOutput::Open()) << "the disk driver opens without ssh";
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  ::unsetenv("SDL_DISKAUDIOFILE");
   if (named) ::setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+  if (ssh_tty) ::setenv("SSH_TTY", tty.c_str(), 1);
 }
 
 }  // namespace
