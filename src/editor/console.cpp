@@ -173,7 +173,7 @@ void RedrawDesign(Editor& ed) {
         con.GotoXY(col, row);
         con.TextColor(fore);
         con.TextBackground(back);
-        con.WriteChar(ch);
+        con.PutGlyph(ch);  // a cell holding 7, 8, 10 or 13 shows its glyph, as on the direct path
       }
     }
   }
@@ -186,7 +186,9 @@ void RestoreCursorCell(Editor& ed) {
   con.GotoXY(st.CursorCol, st.CursorRow);
   con.TextColor(ed.design.ForeGrid.Get(st.CursorCol, st.CursorRow));
   con.TextBackground(ed.design.BackGrid.Get(st.CursorCol, st.CursorRow));
-  con.WriteChar(ed.design.CharGrid.Get(st.CursorCol, st.CursorRow));
+  // The cell as it is, whatever its byte: written as a control character, the cursor block
+  // would stay on the screen.
+  con.PutGlyph(ed.design.CharGrid.Get(st.CursorCol, st.CursorRow));
 }
 
 void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore) {
@@ -202,7 +204,7 @@ void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore) {
   }
   con.TextColor(fore);
   con.TextBackground(st.CurBack);
-  con.WriteChar(ch);
+  con.PutGlyph(ch);
   ed.design.ForeGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(fore & 0xFF));
   ed.design.BackGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(st.CurBack & 0xFF));
   ed.design.CharGrid.Set(st.CursorCol, st.CursorRow, ch);

@@ -91,6 +91,11 @@ void Console::WriteChar(std::uint8_t ch) {
   }
 }
 
+void Console::PutGlyph(std::uint8_t ch) {
+  screen_.Put(cursor_col_, cursor_row_, {ch, attr_});
+  if (cursor_col_ < right_) ++cursor_col_;
+}
+
 void Console::Write(std::string_view text) {
   for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
 }

@@ -39,6 +39,10 @@ class Console {
   // back one column, 13 goes to the window's first column, 10 goes down one row; every other
   // byte is shown as its glyph.
   void WriteChar(std::uint8_t ch);
+  // Shows the byte's glyph at the cursor in the current attribute, whatever the byte (7, 8, 10
+  // and 13 too: no bell, no cursor jump), and moves one column right, staying in the row at
+  // the window's right edge. For showing a design cell as the design holds it.
+  void PutGlyph(std::uint8_t ch);
   void Write(std::string_view text);
   void Writeln(std::string_view text = {});
 

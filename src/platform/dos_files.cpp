@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -248,12 +249,26 @@ bool WriteHostFile(const std::string& given, std::string_view bytes, FileError* 
   struct stat target {};
   const bool exists = ::stat(given.c_str(), &target) == 0;
   // A pipe or a device (/dev/null, /dev/stdout) is written to: a rename would put a regular
-  // file in its place.
+  // file in its place. Opened without waiting, so a pipe nobody reads is refused ("No such
+  // device or address") instead of hanging the editor; the writing itself then blocks as usual.
   if (exists && !S_ISREG(target.st_mode)) {
-    const int fd = ::open(given.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(given.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return fail(errno);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // A reader that goes away makes the write fail with "Broken pipe"; the SIGPIPE it raises
+    // is taken here, so it cannot end the program.
+    sigset_t pipe_signal, old_mask;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
     const bool written = WriteAll(fd, bytes);
     const int write_errno = errno;
+    if (!written && write_errno == EPIPE) {
+      const timespec no_wait{};
+      ::sigtimedwait(&pipe_signal, nullptr, &no_wait);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
     if (::close(fd) != 0 && written) return fail(errno);
     return written || fail(write_errno);
   }

@@ -35,11 +35,16 @@ constexpr std::array<std::string_view, 11> kHead = {
     "110 DATA 8,13,27,72,80,72,80",
 };
 
-// The string-input subroutine. Three lines differ from the first version of this program:
-// 50140 takes a negative field length as 0 (SPACE$ in 50245 stopped the program), 50200 lets
-// a backspace in an empty field go by (LEFT$ with -1 stopped it), and 50245 ends with a
-// semicolon so that a field on row 24 does not scroll the screen.
-constexpr std::array<std::string_view, 28> kStringSubroutine = {
+// The string-input subroutine. These lines differ from the first version of this program:
+// - 50140 takes a negative field length as 0 (SPACE$ in 50245 stopped the program);
+// - 50145 cuts a field to the columns its row has left, and 55010 and 55020 keep the cursor
+//   block in column 80 once such a field is full (LOCATE to column 81 stopped the program);
+// - 55010 and 55040 move the cursor off the field after each print: a print into column 80
+//   leaves the cursor waiting to wrap, and the next print into the same cell went to the next
+//   row instead (on row 24 scrolling the screen);
+// - 50200 lets a backspace in an empty field go by (LEFT$ with -1 stopped the program);
+// - 50245 ends with a semicolon so that a field on row 24 does not scroll the screen.
+constexpr std::array<std::string_view, 29> kStringSubroutine = {
     "50000 '",
     "50080  '****************************************************",
     "50090  '* SUBROUTINE FOR STRING INPUT WITH LENGTH CHECKING *",
@@ -47,6 +52,7 @@ constexpr std::array<std::string_view, 28> kStringSubroutine = {
     "50110 '",
     "50120 USER.STRING$ = \"\":TEMP$=\"\" ' NULL STRING",
     "50140 I = 0:IF STRING.LENGTH% < 0 THEN STRING.LENGTH% = 0",
+    "50145 IF STRING.LENGTH% > 81-Y THEN STRING.LENGTH% = 81-Y",
     "50150 WHILE I <= STRING.LENGTH%+1 AND TEMP$ <> CHR$(13)",
     "50155    UPKEY%=0",
     "50160    GOSUB 55000:IF INSTR(CTRL.CHAR$,TEMP$) = 0 THEN I=I+1",
@@ -66,11 +72,12 @@ constexpr std::array<std::string_view, 28> kStringSubroutine = {
     "50245 LOCATE X,Y:PRINT USER.STRING$;SPACE$(STRING.LENGTH%-LEN(USER.STRING$));",
     "50250 RETURN",
     "55000 ' GET CHAR",
-    "55010 LOCATE X,Y+I:PRINT CHR$(219);:TEMP$=INKEY$:IF TEMP$=\"\" THEN 55010",
-    "55020 LOCATE X,Y+I",
+    "55010 LOCATE X,Y+I+(Y+I>80):PRINT CHR$(219);:LOCATE X,1:TEMP$=INKEY$:IF TEMP$=\"\" THEN "
+    "55010",
+    "55020 LOCATE X,Y+I+(Y+I>80)",
     "55030 IF INSTR(CTRL.CHAR$,TEMP$) = 0 AND LEN(TEMP$) = 1 THEN PRINT TEMP$; ELSE PRINT "
     "CHR$(254);",
-    "55040 RETURN",
+    "55040 LOCATE X,1:RETURN",
 };
 
 // Bytes that cannot stand raw in the program file: 0 is lost when BASICA reads the line and

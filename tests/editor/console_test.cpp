@@ -136,6 +136,36 @@ TEST(CursorCell, CursorModeShowsAYellowBlockOnTheCellsBackground) {
   RestoreCursorCell(s.ed);
 }
 
+// Cells holding bytes the console acts on (bell, backspace, line feed, return) show their
+// glyphs wherever a design cell is shown: the cursor block leaves them, Draw mode paints them
+// and the console-path redraw keeps the rest of their row in its columns, without a beep.
+TEST(CursorCell, ControlBytesShowTheirGlyphs) {
+  for (const std::uint8_t ch : {7, 8, 10, 13}) {
+    HeadlessSession s;
+    s.ed.state.CursorCol = 10;
+    s.ed.state.CursorRow = 5;
+    s.ed.design.CharGrid.Set(10, 5, ch);
+    s.ed.design.ForeGrid.Set(10, 5, 7);
+    ShowCursorCell(s.ed, 219, 14);
+    RestoreCursorCell(s.ed);
+    EXPECT_EQ(s.Cell(10, 5), (ScreenCell{ch, 0x07})) << int(ch);
+
+    s.ed.state.CursorMode = false;
+    s.ed.state.CursorCol = 12;
+    ShowCursorCell(s.ed, ch, 14);
+    EXPECT_EQ(s.Cell(12, 5), (ScreenCell{ch, 0x0E})) << int(ch);
+
+    s.ed.state.DirectWrite = false;
+    s.ed.design.Used = {10, 13, 5, 5};
+    s.ed.design.CharGrid.Set(13, 5, 'x');
+    s.ed.design.ForeGrid.Set(13, 5, 7);
+    RedrawDesign(s.ed);
+    const std::string row = {static_cast<char>(ch), '\0', static_cast<char>(ch), 'x'};
+    EXPECT_EQ(s.TextAt(10, 5, 4), row) << int(ch);
+    EXPECT_EQ(s.monitor.Bells(), 0) << int(ch);
+  }
+}
+
 TEST(FileErrorMessage, ALongNameGivesWaySoTheReasonIsSeenWhole) {
   const std::string folder(70, 'D');
   const struct {

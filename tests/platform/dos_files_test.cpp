@@ -151,6 +151,48 @@ TEST_F(TempFolder, WriteReplacesTheFileOfAnyCaseAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries, 1);
 }
 
+// A save to a pipe that nobody reads is refused at once rather than waiting for a reader; the
+// pipe stays a pipe. (A reader opening it 2 s later ends the wait should the save wait.)
+TEST_F(TempFolder, AWriteToAPipeNobodyReadsIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo("PIPE.PAS", 0600), 0);
+  std::thread unblock([] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int fd = ::open("PIPE.PAS", O_RDONLY | O_NONBLOCK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (fd >= 0) ::close(fd);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  FileError error;
+  EXPECT_FALSE(WriteWholeFile("PIPE.PAS", "data", &error));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(error.reason, "No such device or address");
+  unblock.join();
+  struct stat info {};
+  ASSERT_EQ(::stat("PIPE.PAS", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A reader that stops early fails the save with "Broken pipe"; the program goes on.
+TEST_F(TempFolder, AWriteToAPipeWhoseReaderGoesAwayFailsAndTheProgramGoesOn) {
+  ASSERT_EQ(::mkfifo("PIPE.PAS", 0600), 0);
+  const int reader = ::open("PIPE.PAS", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::thread stop_early([reader] {
+    // Wait for the first byte, take it and go.
+    for (int i = 0; i < 500; ++i) {
+      char one = 0;
+      if (::read(reader, &one, 1) == 1) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(reader);
+  });
+  FileError error;
+  const bool written = WriteWholeFile("PIPE.PAS", std::string(1 << 20, 'x'), &error);
+  stop_early.join();
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error.reason, "Broken pipe");
+}
+
 TEST_F(TempFolder, AFailedWriteLeavesTheOldFileAndSaysWhy) {
   if (::geteuid() == 0) {
     // root writes into a read-only folder; a missing folder fails for everyone

@@ -189,5 +189,20 @@ TEST_F(BasicRunTest, FieldsOnRow24DoNotScrollTheScreenAndANegativeLengthTakesNot
   EXPECT_EQ(run.Char(1, 1), 'T');
 }
 
+TEST_F(BasicRunTest, AFieldReachingColumn80TakesKeysUpToItsEnd) {
+  const Design d = FieldDesign({
+      BuildInputField(FieldType::String, 71, 10, "EDGE", 10),  // marks up to column 80
+      BuildInputField(FieldType::String, 75, 24, "LONG", 20),  // longer than the row has room
+  });
+  // A full field, one key too many, a backspace and a key again; then more than fits.
+  const BasicRun run = RunProgram(d, 40, "abcdefghijk\bJ\r" "uvwxyzXY\r", {"EDGE$", "LONG$"});
+  ExpectRanCleanly(run);
+  EXPECT_EQ(run.variables.at("EDGE$"), "abcdefghiJ");
+  EXPECT_EQ(run.variables.at("LONG$"), "uvwxyz");
+  EXPECT_EQ(run.Char(80, 10), 'J');
+  EXPECT_EQ(run.Char(80, 24), 'z');
+  EXPECT_EQ(run.Char(1, 1), 'T');
+}
+
 }  // namespace
 }  // namespace velm
