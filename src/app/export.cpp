@@ -15,6 +15,7 @@
 #include "platform/headless_monitor.h"
 #include "writers/ansi_utf8.h"
 #include "writers/picture.h"
+#include "writers/save_menu.h"
 
 namespace velm {
 
@@ -301,6 +302,12 @@ int RunExport(const ExportRequest& request, std::FILE* out, std::FILE* err) {
   const std::string path = request.output.empty()
                                ? (fs::path(request.design_path).parent_path() / result.file_name).string()
                                : request.output;
+  // As in the Save menu, no output takes the place of a design file.
+  if (IsDesignFileName(path)) {
+    std::fprintf(err, "velmscreen: cannot write %s: a design file is not replaced by an export\n",
+                 path.c_str());
+    return 1;
+  }
   FileError error;
   if (!WriteHostFile(path, result.bytes, &error)) {
     std::fprintf(err, "velmscreen: cannot write %s: %s\n", path.c_str(), error.reason.c_str());

@@ -278,6 +278,9 @@ struct Terminal {
   Depth depth = Depth::None;
   // Where every attribute is an ANSI SGR string, changes are joined into one.
   bool ansi_sgr = false;
+  // The description ends attributes one at a time with the ECMA-48 codes (underline off is
+  // 24), so bold, blink and reverse can be turned off alone (22, 25, 27).
+  bool off_codes = false;
   std::array<std::string, 16> fore_sgr, back_sgr;  // SGR parameters, or the whole strings
   std::array<std::string, 256> glyphs;             // each code page 437 code as the locale's bytes
 };
@@ -339,6 +342,7 @@ void LookUp(Terminal& t) {
     if (!s->empty() && !SgrParameters(*s)) ansi = false;
   }
   t.ansi_sgr = ansi;
+  t.off_codes = Capability("rmul") == "\x1b[24m";
   if (ansi) {
     t.fore_sgr = fore_params;
     t.back_sgr = back_params;
@@ -515,17 +519,22 @@ void TerminalMonitor::State::SetStyle(const Style& want) {
       if (!params.empty()) params += ';';
       params += p;
     };
-    const Style from = style.value_or(Style{});
-    if (!style) add("0");
+    // A terminal whose description ends attributes only all at once (ANSI.SYS and its kin)
+    // may not know 22, 25 and 27: there an attribute goes off by starting again from 0.
+    const bool dropped = style && ((style->bold && !want.bold) || (style->blink && !want.blink) ||
+                                   (style->reverse && !want.reverse));
+    const bool restart = !style || (dropped && !term.off_codes);
+    const Style from = restart ? Style{} : *style;
+    if (restart) add("0");
     if (from.bold && !want.bold) add("22");
     if (from.blink && !want.blink) add("25");
     if (from.reverse && !want.reverse) add("27");
     if (want.bold && !from.bold) add("1");
     if (want.blink && !from.blink) add("5");
     if (want.reverse && !from.reverse) add("7");
-    if (want.fore >= 0 && (!style || want.fore != from.fore))
+    if (want.fore >= 0 && (restart || want.fore != from.fore))
       add(term.fore_sgr[static_cast<std::size_t>(want.fore)]);
-    if (want.back >= 0 && (!style || want.back != from.back))
+    if (want.back >= 0 && (restart || want.back != from.back))
       add(term.back_sgr[static_cast<std::size_t>(want.back)]);
     out += "\x1b[" + params + "m";
   } else {
@@ -665,6 +674,8 @@ void TerminalMonitor::State::HandleSignals() {
     g_emergency.continued = 0;
     g_emergency.resized = 0;
     pending.clear();  // half a key from before the stop is no key
+    // After a stop no handler saw (SIGSTOP) the shell has put its own modes back.
+    if (g_emergency.have_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_emergency.program_modes);
     EnterTerminal();
     Redraw();
   }

@@ -271,6 +271,8 @@ TEST(ExportTest, ErrorsGoToStandardErrorWithAnExitStatusAndKeepTheEarlierFile) {
       {{"--export", "png", "--rows", "5,2", "GOOD.VSD"}, 2, "velmscreen: --rows needs FIRST,LAST"},
       {{"--export", "pascal", "-o"}, 2, "velmscreen: -o needs a file name"},
       {{"--version=2"}, 2, "velmscreen: --version takes no value\n"},
+      {{"--export", "pascal", "-o", "bad.vsd", "GOOD.VSD"}, 1,
+       "velmscreen: cannot write bad.vsd: a design file is not replaced by an export\n"},
   };
   for (const ErrorRow& row : rows) {
     std::string line;
@@ -289,6 +291,7 @@ TEST(ExportTest, ErrorsGoToStandardErrorWithAnExitStatusAndKeepTheEarlierFile) {
     }
     EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"BAD.VSD", "GOOD.VSD", "OLD.PAS"}));
     EXPECT_EQ(ReadFile(folder.path() + "/OLD.PAS"), "the earlier file\r\n");
+    EXPECT_EQ(ReadFile(folder.path() + "/BAD.VSD"), ReadFile(Fixture("design_file/not_a_number.VSD")));
   }
 }
 

@@ -203,6 +203,30 @@ TEST_F(TerminalBinaryTest, StopAndContinueRedrawsAndKeysStillWork) {
   EXPECT_EQ(pane->Row(1), "") << pane->Capture();
 }
 
+// A SIGSTOP cannot be caught: the shell finds the terminal in raw mode and puts its own
+// modes back, as an interactive shell does. Continued with `fg`, the editor takes raw mode
+// again, so keys act at once instead of waiting for Enter and echoing.
+TEST_F(TerminalBinaryTest, ContinuedAfterAStopItCannotCatchTakesItsModesBack) {
+  auto pane = testing::StartEditorPane(
+      {"bash", "-c", "set -m; \"$0\"; echo \"stopped $?\"; stty sane; read line; fg; sleep 60",
+       VELM_BINARY});
+  pane->SendKeys({"F10", "Right", "F10"});
+  ASSERT_TRUE(WaitForMode(*pane, "Cursor mode")) << pane->Capture();
+  const auto editor = testing::FindChild(pane->PanePid());
+  ASSERT_TRUE(editor);
+  kill(*editor, SIGSTOP);
+  ASSERT_TRUE(pane->WaitFor("stopped 147")) << pane->Capture();
+  pane->SendKeys({"Enter"});
+  ASSERT_TRUE(pane->WaitUntil([&](const std::string&) {
+    return pane->Capture().find("stopped 147") == std::string::npos;
+  })) << pane->Capture();  // redrawn
+  pane->SendKeys({"Down"});
+  EXPECT_TRUE(pane->WaitUntil([&](const std::string&) {
+    return IsYellowBlock(Cell(*pane, 41, 13));
+  })) << pane->Capture();
+  EXPECT_EQ(pane->Row(1), "") << pane->Capture();  // nothing echoed
+}
+
 // A terminal that cannot place the cursor is refused before anything is changed.
 TEST_F(TerminalBinaryTest, RefusesATerminalWithoutCursorAddressing) {
   auto pane = std::make_unique<TmuxPane>(std::vector<std::string>{
