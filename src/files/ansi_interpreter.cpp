@@ -37,11 +37,101 @@ bool IsParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 bool IsIntermediateByte(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
+// The screen as the driver draws it: the console's cells, cursor and attribute taken at the
+// start and handed back at the end. Its rows form a ring, so a scroll moves no cells: a file
+// of nothing but line ends (or clears, or bells) costs a few operations a byte, not a copy of
+// the whole screen each.
+class Page {
+ public:
+  explicit Page(const Console& con) : attr_(con.TextAttr()) {
+    MoveTo(con.WhereX(), con.WhereY());
+    for (int row = 1; row <= kScreenRows; ++row)
+      for (int col = 1; col <= kScreenColumns; ++col) Cell(col, row) = con.Screen().At(col, row);
+  }
+
+  // The cells, the cursor and the attribute into the console; the bell rung once if any BEL
+  // came (bells all at once sound as one).
+  void HandBack(Console& con) const {
+    for (int row = 1; row <= kScreenRows; ++row)
+      for (int col = 1; col <= kScreenColumns; ++col) con.Screen().Put(col, row, Cell(col, row));
+    con.GotoXY(col_, row_);
+    con.SetTextAttr(attr_);
+    if (bells_) con.WriteChar(kBell);
+  }
+
+  int Col() const { return col_; }
+  int Row() const { return row_; }
+  std::uint8_t Attr() const { return attr_; }
+  void SetAttr(std::uint8_t attr) { attr_ = attr; }
+  void MoveTo(int col, int row) {
+    col_ = std::clamp(col, 1, kScreenColumns);
+    row_ = std::clamp(row, 1, kScreenRows);
+  }
+
+  // A character at the cursor; after column 80 the cursor goes at once to the next row.
+  void Show(std::uint8_t ch) {
+    Cell(col_, row_) = {ch, attr_};
+    if (++col_ > kScreenColumns) {
+      col_ = 1;
+      LineFeed();
+    }
+  }
+  // A character put in column 80 of the cursor's row with the cursor left there (wrap off).
+  void Overwrite(std::uint8_t ch) { Cell(kScreenColumns, row_) = {ch, attr_}; }
+  void Bell() { bells_ = true; }
+  void Backspace() { col_ = std::max(1, col_ - 1); }
+  void CarriageReturn() { col_ = 1; }
+  void LineFeed() {
+    if (row_ < kScreenRows) {
+      ++row_;
+      return;
+    }
+    top_ = (top_ + 1) % kScreenRows;  // the old first row becomes the new, blank, last one
+    ClearRow(kScreenRows, 1);
+  }
+  void ClearScreen() {
+    Line blank;
+    blank.fill({' ', attr_});
+    lines_.fill(blank);
+    col_ = 1;
+    row_ = 1;
+  }
+  void ClearToEndOfLine() { ClearRow(row_, col_); }
+
+ private:
+  using Line = std::array<ScreenCell, kScreenColumns>;
+
+  Line& LineAt(int row) { return lines_[static_cast<std::size_t>((top_ + row - 1) % kScreenRows)]; }
+  const Line& LineAt(int row) const {
+    return lines_[static_cast<std::size_t>((top_ + row - 1) % kScreenRows)];
+  }
+  ScreenCell& Cell(int col, int row) { return LineAt(row)[static_cast<std::size_t>(col - 1)]; }
+  const ScreenCell& Cell(int col, int row) const {
+    return LineAt(row)[static_cast<std::size_t>(col - 1)];
+  }
+  void ClearRow(int row, int from_col) {
+    Line& line = LineAt(row);
+    std::fill(line.begin() + (from_col - 1), line.end(), ScreenCell{' ', attr_});
+  }
+
+  std::array<Line, kScreenRows> lines_{};
+  int top_ = 0;  // the ring index of screen row 1
+  int col_ = 1, row_ = 1;  // always on the screen: every cell written is one of the array's
+  std::uint8_t attr_;
+  bool bells_ = false;
+};
+
 class AnsiDriver {
  public:
-  explicit AnsiDriver(Console& console) : con_(console) {}
+  explicit AnsiDriver(Console& console) : con_(console), page_(console) {}
 
   void Run(std::string_view bytes) {
+    Draw(bytes);
+    page_.HandBack(con_);
+  }
+
+ private:
+  void Draw(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
       const auto b = static_cast<std::uint8_t>(bytes[i]);
@@ -55,7 +145,6 @@ class AnsiDriver {
     }
   }
 
- private:
   // Reads the sequence whose parameters start at `i` and carries it out; returns where the
   // bytes go on.
   std::size_t Escape(std::string_view bytes, std::size_t i) {
@@ -113,26 +202,26 @@ class AnsiDriver {
       if (seq.final_byte == 'h' || seq.final_byte == 'l') SetModes(seq);
       return;
     }
-    const int col = con_.WhereX(), row = con_.WhereY();
+    const int col = page_.Col(), row = page_.Row();
     switch (seq.final_byte) {
       case 'H':
       case 'f': {
         const int to_row = seq.CountAt(0);
         if (to_row > kScreenRows) return;
-        con_.GotoXY(std::min(seq.CountAt(1), kScreenColumns), to_row);
+        page_.MoveTo(seq.CountAt(1), to_row);  // a column past 80 is 80
         return;
       }
-      case 'A': con_.GotoXY(col, std::max(1, row - seq.CountAt(0))); return;
-      case 'B': con_.GotoXY(col, std::min(kScreenRows, row + seq.CountAt(0))); return;
-      case 'C': con_.GotoXY(std::min(kScreenColumns, col + seq.CountAt(0)), row); return;
-      case 'D': con_.GotoXY(std::max(1, col - seq.CountAt(0)), row); return;
+      case 'A': page_.MoveTo(col, row - seq.CountAt(0)); return;  // each stopping at the edge
+      case 'B': page_.MoveTo(col, row + seq.CountAt(0)); return;
+      case 'C': page_.MoveTo(col + seq.CountAt(0), row); return;
+      case 'D': page_.MoveTo(col - seq.CountAt(0), row); return;
       case 's':
         saved_col_ = col;
         saved_row_ = row;
         return;
-      case 'u': con_.GotoXY(saved_col_, saved_row_); return;
-      case 'J': con_.ClrScr(); return;
-      case 'K': con_.ClrEol(); return;
+      case 'u': page_.MoveTo(saved_col_, saved_row_); return;
+      case 'J': page_.ClearScreen(); return;
+      case 'K': page_.ClearToEndOfLine(); return;
       case 'm': SelectRendition(seq); return;
       default: return;
     }
@@ -146,12 +235,12 @@ class AnsiDriver {
   void SelectRendition(const Sequence& seq) {
     const std::size_t given = Given(seq);
     if (given == 0) {
-      con_.SetTextAttr(kDefaultAttribute);
+      page_.SetAttr(kDefaultAttribute);
       return;
     }
     for (std::size_t i = 0; i < given; ++i) {
       const int p = seq.parameters[i] == kMissing ? 0 : seq.parameters[i];
-      std::uint8_t attr = con_.TextAttr();
+      std::uint8_t attr = page_.Attr();
       if (p == 0) {
         attr = kDefaultAttribute;
       } else if (p == 1) {
@@ -169,20 +258,26 @@ class AnsiDriver {
       } else if (p >= 40 && p <= 47) {
         attr = static_cast<std::uint8_t>((attr & ~kBackColour) | (kPcColour[p - 40] << 4));
       }
-      con_.SetTextAttr(attr);
+      page_.SetAttr(attr);
     }
   }
 
   void Show(std::uint8_t b) {
-    const bool moves = b == kBell || b == kBackspace || b == kLineFeed || b == kCarriageReturn;
-    if (!wrap_ && !moves && con_.WhereX() == kScreenColumns) {
-      con_.Screen().Put(kScreenColumns, con_.WhereY(), {b, con_.TextAttr()});
-      return;
+    switch (b) {
+      case kBell: page_.Bell(); return;
+      case kBackspace: page_.Backspace(); return;
+      case kCarriageReturn: page_.CarriageReturn(); return;
+      case kLineFeed: page_.LineFeed(); return;
+      default:
+        if (!wrap_ && page_.Col() == kScreenColumns)
+          page_.Overwrite(b);
+        else
+          page_.Show(b);
     }
-    con_.WriteChar(b);
   }
 
   Console& con_;
+  Page page_;
   bool wrap_ = true;
   int saved_col_ = 1, saved_row_ = 1;
 };

@@ -9,8 +9,9 @@
 //                  screen up on the last row. With wrap off the cursor stays in column 80
 //                  and the next character overwrites that cell.
 //   CR LF BS BEL   column 1; one row down in the same column (scrolling at the bottom); one
-//                  column left without erasing; the bell. Every other control character is
-//                  shown as its glyph.
+//                  column left without erasing; the bell (rung once however many come:
+//                  together they sound as one). Every other control character is shown as
+//                  its glyph.
 //   26             ends the file: what follows (a SAUCE record, say) is not shown.
 //   ESC [ ... X    r;cH and r;cf place the cursor (missing or 0 means 1; a row past 25 is
 //                  ignored, a column past 80 is 80); nA nB nC nD move up, down, forward, back
@@ -26,7 +27,8 @@
 // A sequence with an unknown final byte, a parameter above 9999 or more than 16 parameters is
 // skipped whole; one broken off by a byte that cannot belong to a sequence is dropped and that
 // byte is shown as usual. Nothing in the bytes can make it fail, hang, or write anywhere but
-// the console's screen.
+// the console's screen, and it takes a few operations a byte whatever they are (a scroll
+// moves no cells), so even the largest file is drawn in moments.
 #include <string_view>
 
 #include "platform/console.h"

@@ -139,6 +139,11 @@ class InterruptWatch {
 }  // namespace
 
 void RunOnTerminal(std::string_view line) {
+  // The terminal's modes before the command, put back after it: a program that ends with the
+  // terminal in raw mode or without echo (a crash, `stty raw`) would otherwise leave the
+  // prompt unable to read a line, with Enter, Ctrl-D and Ctrl-C all dead.
+  termios modes{};
+  const bool have_modes = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &modes) == 0;
   Spawn spawn(false);
   const pid_t pid = spawn.Start(line);
   if (pid < 0) {
@@ -148,6 +153,7 @@ void RunOnTerminal(std::string_view line) {
   }
   const int status = WaitFor(pid);
   TakeForeground();
+  if (have_modes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
   // As a shell does: the prompt after a command stopped by Ctrl-C starts on a line of its own.
   if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
     WriteAll(STDOUT_FILENO, "\n");

@@ -11,7 +11,8 @@ namespace velm {
 
 // Runs the line on the program's own standard input, output and error and waits until it has
 // ended. Ctrl-C and Ctrl-\ typed meanwhile reach the command and not this program; a command
-// that takes the terminal for itself (an interactive shell, say) is made to give it back.
+// that takes the terminal for itself (an interactive shell, say) is made to give it back, and
+// the terminal's modes are put back as they were before the command.
 // A shell that cannot be started is reported on standard error.
 void RunOnTerminal(std::string_view line);
 

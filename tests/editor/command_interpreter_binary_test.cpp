@@ -82,6 +82,31 @@ TEST_F(DosCommandsBinary, CommandsUseTheTerminalAndExitBringsTheDesignBack) {
   EXPECT_EQ(editor.WaitForExit(), 0);
 }
 
+// A command that leaves the terminal in raw mode without echo (a full-screen program that
+// crashed, or `stty raw -echo` itself) must not leave the prompt unable to read a line: Enter,
+// echo and Ctrl-C work at the next prompt as before.
+TEST_F(DosCommandsBinary, APromptAfterACommandThatLeftRawModeStillReadsLines) {
+  const auto pane = testing::StartEditorPane();
+  ASSERT_FALSE(HasFailure());
+  testing::TmuxPane& editor = *pane;
+  editor.SendText(">");
+  ASSERT_TRUE(editor.WaitForRow(2, "Enter DOS command -->")) << editor.Capture();
+  editor.SendText("stty raw -echo");
+  editor.SendKeys({"Enter"});
+  ASSERT_TRUE(editor.WaitForRow(3, "Enter DOS command -->")) << editor.Capture();
+  editor.SendText("echo seen");
+  ASSERT_TRUE(editor.WaitForRow(3, "Enter DOS command --> echo seen")) << editor.Capture();
+  editor.SendKeys({"Enter"});
+  ASSERT_TRUE(editor.WaitForRow(4, "seen")) << editor.Capture();
+  editor.SendText("exit");
+  editor.SendKeys({"Enter"});
+  ASSERT_TRUE(editor.WaitFor(testing::kStatusLineKeys)) << editor.Capture();
+  editor.SendKeys({"Escape"});
+  ASSERT_TRUE(editor.WaitFor("Are you sure you want to exit? (Y/N)")) << editor.Capture();
+  editor.SendText("y");
+  EXPECT_EQ(editor.WaitForExit(), 0);
+}
+
 TEST_F(DosCommandsBinary, EndOfInputAtThePromptEndsItAsExitDoes) {
   const auto pane = testing::StartEditorPane();
   ASSERT_FALSE(HasFailure());

@@ -1,7 +1,6 @@
 #include "editor/command_interpreter.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <fstream>
 
 #include "support/headless_session.h"
+#include "support/temp_folder.h"
 
 namespace velm {
 namespace {
@@ -21,24 +21,12 @@ constexpr std::string_view kBarePrompt = "Enter DOS command -->";  // as a row w
 
 // The > command on the headless monitor, in a folder of its own: commands' output is written
 // into the screen memory, so the screen can be read.
-struct DosCommands : ::testing::Test {
-  fs::path dir;
-  fs::path old_cwd;
+struct DosCommands : test::InTempFolder {
   HeadlessSession s;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velm_dos_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
+    InTempFolder::SetUp();
     s.Start();
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::remove_all(dir);
   }
   std::string Row(int row) const {
     std::string text = s.Row(row);

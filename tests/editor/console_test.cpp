@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "support/headless_session.h"
 
 namespace velm {
@@ -140,7 +142,7 @@ TEST(CursorCell, CursorModeShowsAYellowBlockOnTheCellsBackground) {
 // glyphs wherever a design cell is shown: the cursor block leaves them, Draw mode paints them
 // and the console-path redraw keeps the rest of their row in its columns, without a beep.
 TEST(CursorCell, ControlBytesShowTheirGlyphs) {
-  for (const std::uint8_t ch : {7, 8, 10, 13}) {
+  for (const std::uint8_t ch : std::array<std::uint8_t, 4>{7, 8, 10, 13}) {
     HeadlessSession s;
     s.ed.state.CursorCol = 10;
     s.ed.state.CursorRow = 5;

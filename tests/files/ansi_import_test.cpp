@@ -8,6 +8,7 @@
 
 #include "files/design_file.h"
 #include "support/headless_session.h"
+#include "support/temp_folder.h"
 
 namespace velm {
 namespace {
@@ -24,19 +25,11 @@ std::string Ansi(std::string_view text) {
 
 // Each test runs in a folder of its own, the editor started on the headless monitor with a
 // design of 'Q' on blue all over the screen.
-struct AnsiImport : ::testing::Test {
-  fs::path dir;
-  fs::path old_cwd;
+struct AnsiImport : test::InTempFolder {
   HeadlessSession s;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velm_ans_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
+    InTempFolder::SetUp();
     s.Start();
     s.ed.design.Used = {1, 80, 1, 24};
     for (int row = 1; row <= kScreenRows; ++row)
@@ -47,10 +40,6 @@ struct AnsiImport : ::testing::Test {
       }
     RedrawDesign(s.ed);
     ShowStatusLine(s.ed);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::remove_all(dir);
   }
   static void WriteFile(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -139,6 +128,21 @@ TEST_F(AnsiImport, AMissingFileKeepsTheDesignAndTheScreen) {
     EXPECT_EQ(s.Row(row), rows[static_cast<std::size_t>(row - 2)]) << row;
   }
   EXPECT_EQ(s.ed.state.CurFore, 14);
+}
+
+// Runs as root too (CI does), where an unreadable file cannot be made: the refusal path of a
+// file that exists but is not taken.
+TEST_F(AnsiImport, AFileTooLargeForAScreenIsRefusedAndChangesNothing) {
+  WriteFile("BIG.ANS", "");
+  fs::resize_file("BIG.ANS", 17u << 20);  // sparse: no disk used
+  const Design before = s.ed.design;
+  s.monitor.AddKeys("BIG.ANS{Enter}");
+  LoadDesign(s.ed);
+  EXPECT_EQ(s.monitor.Bells(), 1);
+  EXPECT_EQ(s.TextAt(1, 1, 49), "Cannot load BIG.ANS: too large for an ANSI screen");
+  EXPECT_EQ(s.ed.design.Used, before.Used);
+  EXPECT_TRUE(s.ed.design.CharGrid == before.CharGrid);
+  EXPECT_EQ(s.Row(2), std::string(80, 'Q'));
 }
 
 TEST_F(AnsiImport, AFileThatCannotBeReadChangesNothing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -196,6 +197,36 @@ TEST(AnsiInterpreter, TallPicturesScroll) {
   EXPECT_EQ(s.Row(1).substr(0, 8), "line 7  ");
   EXPECT_EQ(s.Row(24).substr(0, 8), "line 30 ");
   EXPECT_EQ(s.Row(25), std::string(80, ' '));
+}
+
+// Files of nothing but what costs the most (line ends that scroll, clears, bells) are drawn in
+// moments: a scroll or a clear does not copy the screen cell by cell, and bells that come
+// together ring once rather than a few million times on the terminal.
+TEST(AnsiInterpreter, CostlyBytesInBulkAreDrawnQuickly) {
+  constexpr std::size_t kBytes = 4u << 20;
+  const struct {
+    std::string piece;
+    int col, row;
+    std::string row_1, row_24;
+  } cases[] = {
+      {"\n", 1, 25, "", ""},
+      {"x\r\n", 1, 25, "x", "x"},
+      {Ansi("~[2J"), 1, 1, "", ""},
+      {"\a", 1, 1, "", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = Copies(c.piece, static_cast<int>(kBytes / c.piece.size()));
+    const auto start = std::chrono::steady_clock::now();
+    Screen s(bytes);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(10)) << Ansi(c.piece);
+    EXPECT_EQ(s.console.WhereX(), c.col) << c.piece;
+    EXPECT_EQ(s.console.WhereY(), c.row) << c.piece;
+    EXPECT_EQ(s.Row(1), c.row_1 + std::string(80 - c.row_1.size(), ' ')) << c.piece;
+    EXPECT_EQ(s.Row(24), c.row_24 + std::string(80 - c.row_24.size(), ' ')) << c.piece;
+    EXPECT_EQ(s.Row(25), std::string(80, ' ')) << c.piece;
+    EXPECT_EQ(s.monitor.Bells(), c.piece == "\a" ? 1 : 0) << c.piece;
+  }
 }
 
 // Whatever the bytes, the interpreter ends, with the cursor on the screen.
