@@ -266,10 +266,8 @@ bool WritePascalProgram(Editor& ed) {
   Console& con = ed.console;
   EditorState& st = ed.state;
 
-  ClearMessageLine(ed);
-  con.Write("Do you want color? (Y/N) ");
   PascalAnswers answers;
-  answers.colour = AskYesNo(ed);
+  answers.colour = AskForColour(ed);
 
   const std::string file_name = FileNameWithDefault(st, ".PAS");
   ShowCreatingMessage(ed, file_name);
