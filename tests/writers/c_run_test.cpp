@@ -11,6 +11,7 @@
 #include "writers/c_writer.h"
 #include "writers/save_menu.h"
 #include "writers/writer_test_support.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -42,8 +43,7 @@ class CRun : public ::testing::Test {
  protected:
   void SetUp() override {
     if (RunCommand({"gcc", "--version"}).status != 0) {
-      if (std::getenv("CI") != nullptr) FAIL() << "gcc is missing";
-      GTEST_SKIP() << "gcc is missing";
+      return test::SkipOrFailWithout("gcc is missing");
     }
   }
 
