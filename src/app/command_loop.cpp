@@ -138,6 +138,8 @@ void RunThirdStage(Editor& ed) {
 
 }  // namespace
 
+std::span<const Command> CommandTable() { return kCommands; }
+
 const Command* FindCommand(std::uint8_t key) {
   for (const Command& command : kCommands)
     if (command.key == key) return &command;

@@ -13,6 +13,7 @@
 #include "writers/row_walk.h"
 #include "writers/save_menu.h"
 #include "writers/writer_test_support.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -71,9 +72,7 @@ class CRun : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* compiler : {"gcc", "clang"}) {
-      if (Installed(compiler)) continue;
-      if (std::getenv("CI") != nullptr) FAIL() << compiler << " is missing";
-      GTEST_SKIP() << compiler << " is missing";
+      if (!Installed(compiler)) return test::SkipOrFailWithout(std::string(compiler) + " is missing");
     }
     ASSERT_FALSE(folder_.path().empty());
   }
@@ -142,10 +141,7 @@ TEST_F(CRun, StrictBuildsOfGccAndClangTakeItAndItExitsZero) {
 }
 
 TEST_F(CRun, ATerminalShowsEveryRowInItsColumns) {
-  if (!testing::TmuxAvailable()) {
-    if (std::getenv("CI") != nullptr) FAIL() << "tmux is missing";
-    GTEST_SKIP() << "tmux is missing";
-  }
+  if (!testing::TmuxAvailable()) return test::SkipOrFailWithout("tmux is missing");
   const Design d = Everything();
   const std::string program =
       Compile(BuildCProgram(d).bytes, {"clang", {"-std=c89", "-Wall", "-Wextra", "-Werror"}});
