@@ -280,7 +280,11 @@ ExportResult ExportDesign(const ExportRequest& request) {
   if (!output) return Failure("cannot read back " + files.front() + ": " + file_error.reason);
   result.ok = true;
   result.file_name = files.front();
-  result.bytes = format->finish == ExportFormat::Finish::Utf8 ? AnsiToUtf8(*output) : *output;
+  // The UTF-8 file is built from the design itself: the Save menu's code page 437 file has
+  // blanks where UTF-8 can show the cell's own glyph.
+  result.bytes = format->finish == ExportFormat::Finish::Utf8
+                     ? BuildAnsiUtf8File(ed.design, request.clear_screen).bytes
+                     : *output;
   return result;
 }
 
