@@ -144,6 +144,8 @@ UndoHistory::Waiting WaitingCommand(const EditorState& st) {
 
 }  // namespace
 
+std::span<const Command> CommandTable() { return kCommands; }
+
 const Command* FindCommand(std::uint8_t key) {
   for (const Command& command : kCommands)
     if (command.key == key) return &command;

@@ -9,6 +9,7 @@
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
 #include "support/pascal_program.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -264,8 +265,7 @@ std::string KeysFromTo(int from_col, int from_row, int col, int row) {
 TEST(InputFieldProgram, ThePascalProgramTypesTheLinesAndReadsTheFields) {
   const test::PascalTools& tools = test::FindPascalTools();
   if (!tools.available) {
-    if (std::getenv("CI") != nullptr) FAIL() << tools.missing;
-    GTEST_SKIP() << tools.missing;
+    return test::SkipOrFailWithout(tools.missing);
   }
   test::TempFolder folder("velm-fields");
   ASSERT_FALSE(folder.path().empty());

@@ -15,6 +15,7 @@
 
 #include "support/headless_session.h"
 #include "support/editor_pane.h"
+#include "support/temp_folder.h"
 
 namespace velm {
 namespace {
@@ -343,25 +344,14 @@ TEST(DesignFileFormat, OnlyLinesWithColumnAndRowPastZeroPlayBack) {
 // ---- Saving and loading in the editor ------------------------------------------------------
 
 // Each test runs in a folder of its own.
-struct DesignFiles : ::testing::Test {
+struct DesignFiles : test::InTempFolder {
   fs::path dir;
-  fs::path old_cwd;
   HeadlessSession s;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velm_vsd_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
+    InTempFolder::SetUp();
+    dir = folder_;
     s.Start();
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir);
   }
 
   void Save(const std::string& program_name) {
@@ -730,15 +720,9 @@ class DesignFileBinaryTest : public velm::testing::TmuxTest {
   void SetUp() override {
     velm::testing::TmuxTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    dir = fs::temp_directory_path() /
-          ("velm_vsd_tmux_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = folder_.path();
   }
-  void TearDown() override {
-    if (!dir.empty()) fs::remove_all(dir);
-  }
+  velm::test::TempFolder folder_{"velm-vsd-tmux"};
 
   // The program started in the test's folder, past its title screen.
   std::unique_ptr<velm::testing::TmuxPane> StartEditor() {

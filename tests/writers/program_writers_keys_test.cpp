@@ -7,6 +7,7 @@
 
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
+#include "support/temp_folder.h"
 #include "writers/basic_writer.h"
 #include "writers/dbase_writer.h"
 #include "writers/prolog_writer.h"
@@ -19,28 +20,7 @@ namespace fs = std::filesystem;
 using test::HeadlessSession;
 using test::PutText;
 
-class ProgramWriterKeys : public ::testing::Test {
- protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "velm-writers-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::current_path(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::current_path(old_, ignored);
-    fs::remove_all(folder_, ignored);
-  }
-  static std::string Read(const std::string& name) {
-    FileError error;
-    return ReadWholeFile(name, &error).value_or("<unreadable: " + error.reason + ">");
-  }
-  bool Exists(const std::string& name) const { return fs::exists(folder_ / name); }
-
-  fs::path old_, folder_;
-};
+class ProgramWriterKeys : public test::InTempFolder {};
 
 // A in 14 on 0 and B in 12 on 1 on row 12, a string field's marks on row 14.
 void PutDesign(Design& d) {
