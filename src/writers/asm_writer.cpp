@@ -206,7 +206,7 @@ bool WriteAsmProgram(Editor& ed) {
     RestoreCursorCell(ed);
     if (program.rows_written) st.CursorRow = std::clamp<std::int16_t>(program.last_row, 1, 24);
     if (program.cols_written) st.CursorCol = std::clamp<std::int16_t>(program.last_col, 1, 79);
-    ShowCursorCell(ed, st.DrawChar, st.CurFore);
+    ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   }
   ShowStatusLine(ed);
   return written;

@@ -97,8 +97,8 @@ bool SaveGeneratedFile(Editor& ed, std::string_view file_name, const GeneratedFi
   }
   if (!WriteOutputFile(ed, file_name, file.bytes)) return false;
   EditorState& st = ed.state;
-  st.CurFore = file.CurFore;
-  st.CurBack = file.CurBack;
+  ed.design.CurFore = file.CurFore;
+  ed.design.CurBack = file.CurBack;
   if (file.ProgramName) st.ProgramName = *file.ProgramName;
   return true;
 }

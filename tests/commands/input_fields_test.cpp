@@ -41,8 +41,8 @@ TEST(InputField, IntegerWithNamedVariablesOff) {
 TEST(InputField, NamedStringMarksItsCells) {
   HeadlessSession s;
   s.Start();
-  s.ed.state.CurFore = 11;
-  s.ed.state.CurBack = 2;
+  s.ed.design.CurFore = 11;
+  s.ed.design.CurBack = 2;
   s.Loop(KeysTo(30, 10) + "ISNAME{Enter}8{Enter}");
   const Design& d = s.ed.design;
   ASSERT_EQ(d.InputFieldCount, 1);
