@@ -575,8 +575,7 @@ TEST_F(ExportPaneTest, AnsiUtf8ShowsTheGlyphsOfTheBytesTheAnsiFileBlanks) {
   put(75, 4, "\x1B\x1A\x1B\x1A\x0D\x0A", 10, 4);  // to column 80: no line break either
   for (int row = 6; row <= 24; ++row) put(1, row, std::string(80, static_cast<char>(7 + row % 7)), 7, 0);
   TempFolder folder("velm-export");
-  EditorState state;
-  std::ofstream(folder.path() + "/CONTROLS.VSD", std::ios::binary) << DesignFileBytes(design, state);
+  std::ofstream(folder.path() + "/CONTROLS.VSD", std::ios::binary) << DesignFileBytes(design);
   ExpectCatShowsTheEditorsCells(folder, "CONTROLS");
 }
 
