@@ -20,7 +20,7 @@ std::optional<std::string> RefuseDesignFile(std::string_view file_name) {
 }
 
 std::optional<std::string> RefuseAnsiScreenName(std::string_view file_name) {
-  if (IsAnsiScreenName(file_name)) return "an ANSI screen name (L would import it)";
+  if (IsAnsiScreenName(file_name)) return "an ANSI screen name";
   return std::nullopt;
 }
 

@@ -17,6 +17,7 @@
 
 #include "editor/output_file.h"
 #include "platform/dos_files.h"
+#include "support/save_session.h"
 #include "support/temp_folder.h"
 #include "support/tmux_pane.h"
 #include "support/unprivileged.h"
@@ -179,7 +180,7 @@ TEST_F(SafeSave, TheRulesOfTheOutputsHoldForTheFileALinkLeadsTo) {
   const RuleCase cases[] = {
       {"NOTES.TXT", "MENU.VSD", RefuseDesignFile, "it leads to MENU.VSD, a design file"},
       {"NOTES.TXT", "sub/menu.vsd", RefuseDesignFile, "it leads to sub/menu.vsd, a design file"},
-      {"MINE.VSD", "art1.ans", RefuseAnsiScreenName, "it leads to art1.ans, an ANSI screen name (L would import it)"},
+      {"MINE.VSD", "art1.ans", RefuseAnsiScreenName, "it leads to art1.ans, an ANSI screen name"},
       {"MENU.VSD", "MENU.VSD", RefuseDesignFile, "MENU.VSD is a design file"},
   };
   fs::create_directory("sub");
@@ -198,6 +199,31 @@ TEST_F(SafeSave, TheRulesOfTheOutputsHoldForTheFileALinkLeadsTo) {
     }
   }
   EXPECT_EQ(Everything(), std::vector<std::string>{"sub"});
+}
+
+// As a user meets it: S NOTES.TXT A and an export to NOTES.TXT, where NOTES.TXT leads to a
+// design, write nothing and say why; F through a link to a picture L would import does the same.
+TEST_F(SafeSave, NoSaveOrExportReplacesADesignThroughALink) {
+  fs::copy_file(fs::path(VELM_FIXTURES) / "app/PALETTE.VSD", "MENU.VSD");
+  const std::string design = Read("MENU.VSD");
+  fs::create_symlink("MENU.VSD", "NOTES.TXT");
+  Make("art1.ans", "picture");
+  fs::create_symlink("art1.ans", "MINE.VSD");
+  test::RecordingSession s;
+  s.Start();
+  s.Loop("{Right}xSNOTES.TXT{Enter}A");
+  s.Loop("SMINE{Enter}F");
+  EXPECT_TRUE(s.monitor.ShownInOrder({"Cannot write NOTES.TXT: it leads to MENU.VSD, a design file",
+                                      "Cannot write MINE.VSD: it leads to art1.ans, an ANSI screen name"}))
+      << ::testing::PrintToString(s.monitor.shown);
+  const auto run = testing::RunCommand({VELM_BINARY, "--export", "ascii", "-o", "NOTES.TXT", "MENU.VSD"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("velmscreen: cannot write NOTES.TXT: it leads to MENU.VSD, a design file"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(Read("MENU.VSD"), design);
+  EXPECT_EQ(Read("art1.ans"), "picture");
+  EXPECT_EQ(Everything(), (std::vector<std::string>{"MENU.VSD", "MINE.VSD", "NOTES.TXT", "art1.ans"}));
 }
 
 // A save killed at any moment leaves at most the old or the new file under the name; a
