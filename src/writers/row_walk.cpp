@@ -19,6 +19,10 @@ RunningColours ScannedStartColours(const Design& design) {
   return colours;
 }
 
+bool ActedOnByConsole(std::uint8_t ch) {
+  return ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27;
+}
+
 bool ForegroundDiffers(const RowCell& cell, const RunningColours& running) {
   return cell.fore != running.fore;
 }
@@ -93,8 +97,8 @@ bool SaveGeneratedFile(Editor& ed, std::string_view file_name, const GeneratedFi
   }
   if (!WriteOutputFile(ed, file_name, file.bytes)) return false;
   EditorState& st = ed.state;
-  st.CurFore = file.CurFore;
-  st.CurBack = file.CurBack;
+  ed.design.CurFore = file.CurFore;
+  ed.design.CurBack = file.CurBack;
   if (file.ProgramName) st.ProgramName = *file.ProgramName;
   return true;
 }

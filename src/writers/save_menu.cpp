@@ -125,7 +125,7 @@ void SaveMenu(Editor& ed) {
   con.TextColor(14);
   st.LastKey = con.ReadKey();
   if (const SaveMenuEntry* entry = FindSaveMenuEntry(st.LastKey)) RunSaveMenuEntry(ed, *entry);
-  con.TextColor(st.CurFore);
+  con.TextColor(ed.design.CurFore);
 }
 
 bool RowIsEmpty(const Design& design, int row, int first_col, int last_col) {
