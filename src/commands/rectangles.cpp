@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::uint8_t kBlank = 32;
 
-std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 // The six characters of a box style.
 struct BoxChars {
@@ -53,15 +52,6 @@ std::uint8_t ReadChoice(Editor& ed, std::string_view choices) {
   }
 }
 
-// The part of columns c1..c2 / rows r1..r2 that lies on the grid, as loop bounds.
-struct CellRange {
-  int first_col, last_col, first_row, last_row;
-};
-CellRange OnGrid(int c1, int c2, int r1, int r2) {
-  return {std::max(c1, 1), std::min(c2, kGridColumns), std::max(r1, 1),
-          std::min(r2, kGridRows)};
-}
-
 void FillArea(Editor& ed, bool foreground) {
   EditorState& st = ed.state;
   Design& d = ed.design;
@@ -71,10 +61,8 @@ void FillArea(Editor& ed, bool foreground) {
       ed.console.TextBackground(ed.design.CurBack);
       WriteCell(ed, col, row, foreground ? ed.design.DrawChar : kBlank);
       // A background fill keeps the cell's character: only its colours change.
-      if (foreground) d.CharGrid.Set(col, row, ed.design.DrawChar);
-      d.ForeGrid.Set(col, row, LowByte(ed.design.CurFore));
-      d.BackGrid.Set(col, row, LowByte(ed.design.CurBack));
-      GrowUsedArea(d.Used, col, row);
+      if (foreground) StoreCell(d, col, row, d.DrawChar, d.CurFore, d.CurBack);
+      else StoreColours(d, col, row, d.CurFore, d.CurBack);
     }
   }
 }
@@ -135,14 +123,11 @@ void DrawBox(Editor& ed, int c1, int r1, int c2, int r2, std::uint8_t style, boo
   ed.console.TextColor(ed.design.CurFore);
   const auto put = [&](int col, int row, std::uint8_t ch) {
     WriteCell(ed, col, row, ch);
-    if (!store) return;
-    d.CharGrid.Set(col, row, ch);
-    d.ForeGrid.Set(col, row, LowByte(ed.design.CurFore));
-    d.BackGrid.Set(col, row, LowByte(ed.design.CurBack));
-    GrowUsedArea(d.Used, col, row);
+    if (store) StoreCell(d, col, row, ch, d.CurFore, d.CurBack);
   };
   // Only the columns and rows on the grid are visited; the cells off it have nowhere to go.
-  for (int col = std::max(c1 + 1, 1); col <= std::min(c2 - 1, kGridColumns); ++col) {
+  const CellRange inside = OnGrid(c1 + 1, c2 - 1, r1 + 1, r2 - 1);
+  for (int col = inside.first_col; col <= inside.last_col; ++col) {
     put(col, r1, chars.horizontal);
     put(col, r2, chars.horizontal);
   }
@@ -150,7 +135,7 @@ void DrawBox(Editor& ed, int c1, int r1, int c2, int r2, std::uint8_t style, boo
   put(c2, r1, chars.upper_right);
   put(c1, r2, chars.lower_left);
   put(c2, r2, chars.lower_right);
-  for (int row = std::max(r1 + 1, 1); row <= std::min(r2 - 1, kGridRows); ++row) {
+  for (int row = inside.first_row; row <= inside.last_row; ++row) {
     put(c1, row, chars.vertical);
     put(c2, row, chars.vertical);
   }
