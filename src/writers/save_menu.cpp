@@ -199,10 +199,6 @@ OutputText& OutputText::EndLine() { return Put("\r\n"); }
 
 std::string DecimalText(long number) { return std::to_string(number); }
 
-bool IsDesignFileName(std::string_view file_name) {
-  return UpperStr(file_name).ends_with(kDesignExtension);
-}
-
 void ShowCreatingMessage(Editor& ed, std::string_view file_name) {
   ClearMessageLine(ed);
   ed.console.Write("Creating ");
