@@ -62,9 +62,8 @@ constexpr SaveMenuEntry kSaveMenuEntries[] = {
 };
 
 const SaveMenuEntry* FindSaveMenuEntry(std::uint8_t key) {
-  if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
   for (const SaveMenuEntry& entry : kSaveMenuEntries)
-    if (entry.key == key) return &entry;
+    if (entry.key == Upcase(key)) return &entry;
   return nullptr;
 }
 
