@@ -100,14 +100,6 @@ ColumnSpan OnGrid(int first, int last) {
   return {std::max(first, 1), std::min(last, kGridColumns)};
 }
 
-bool AnyNonBlank(const Design& design, int row, int first_col, int last_col) {
-  if (row < 1 || row > kGridRows) return false;
-  const ColumnSpan span = OnGrid(first_col, last_col);
-  for (int col = span.first; col <= span.last; ++col)
-    if (design.CharGrid.Get(col, row) != kBlank) return true;
-  return false;
-}
-
 }  // namespace
 
 void SaveMenu(Editor& ed) {
@@ -183,14 +175,6 @@ void StripColon(std::string& text) {
       kept.push_back(c);
   }
   text = kept;
-}
-
-bool TextUpToCursor(const Design& design, int cursor_col, int row) {
-  return AnyNonBlank(design, row, design.Used.FirstCol, cursor_col);
-}
-
-bool TextFromCursor(const Design& design, int cursor_col, int row) {
-  return AnyNonBlank(design, row, cursor_col, design.Used.LastCol);
 }
 
 OutputText& OutputText::Put(std::string_view text) {
