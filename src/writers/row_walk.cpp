@@ -8,15 +8,14 @@
 
 namespace velm {
 
-WriterBounds ClampedBounds(const UsedArea& used) {
-  return {std::max<int>(used.FirstCol, 1), std::min<int>(used.LastCol, kGridColumns),
-          std::max<int>(used.FirstRow, 1), std::min<int>(used.LastRow, kGridRows)};
-}
-
 RunningColours ScannedStartColours(const Design& design) {
   RunningColours colours;
   ScanStartColours(design, colours.fore, colours.back);
   return colours;
+}
+
+bool ActedOnByConsole(std::uint8_t ch) {
+  return ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27;
 }
 
 bool ForegroundDiffers(const RowCell& cell, const RunningColours& running) {
@@ -97,8 +96,8 @@ bool SaveGeneratedFile(Editor& ed, std::string_view file_name, const GeneratedFi
   }
   if (!WriteOutputFile(ed, file_name, file.bytes)) return false;
   EditorState& st = ed.state;
-  st.CurFore = file.CurFore;
-  st.CurBack = file.CurBack;
+  ed.design.CurFore = file.CurFore;
+  ed.design.CurBack = file.CurBack;
   if (file.ProgramName) st.ProgramName = *file.ProgramName;
   return true;
 }

@@ -17,13 +17,8 @@ namespace velm {
 
 // The columns and rows a writer walks: the UsedArea clamped to the grid, so no cell off the
 // grid is ever read, whatever bounds a loaded design brought. Empty when first > last.
-struct WriterBounds {
-  int first_col;
-  int last_col;
-  int first_row;
-  int last_row;
-};
-WriterBounds ClampedBounds(const UsedArea& used);
+using WriterBounds = CellRange;
+inline WriterBounds ClampedBounds(const UsedArea& used) { return OnGrid(used); }
 
 // The colours in force in the running program, as the writer tracks them.
 struct RunningColours {
@@ -60,6 +55,12 @@ struct RowCell {
   std::int16_t back;
   bool IsBlank() const { return ch == 32; }
 };
+
+// The bytes a terminal or the DOS console acts on instead of showing their glyphs: bell,
+// backspace, tab, line feed, carriage return and escape. A program that prints them would
+// move the rest of the row or start an escape sequence, so the C and assembler writers put
+// a blank in their place.
+bool ActedOnByConsole(std::uint8_t ch);
 
 // Whether the cell's colours differ from those in force.
 bool ForegroundDiffers(const RowCell& cell, const RunningColours& running);

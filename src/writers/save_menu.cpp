@@ -91,15 +91,6 @@ void RunSaveMenuEntry(Editor& ed, const SaveMenuEntry& entry) {
   if (!entry.action(ed)) ed.design.Used = before;
 }
 
-// The columns of [first, last] that lie on the grid.
-struct ColumnSpan {
-  int first;
-  int last;
-};
-ColumnSpan OnGrid(int first, int last) {
-  return {std::max(first, 1), std::min(last, kGridColumns)};
-}
-
 }  // namespace
 
 void SaveMenu(Editor& ed) {
@@ -118,13 +109,13 @@ void SaveMenu(Editor& ed) {
   con.TextColor(14);
   st.LastKey = con.ReadKey();
   if (const SaveMenuEntry* entry = FindSaveMenuEntry(st.LastKey)) RunSaveMenuEntry(ed, *entry);
-  con.TextColor(st.CurFore);
+  con.TextColor(ed.design.CurFore);
 }
 
 bool RowIsEmpty(const Design& design, int row, int first_col, int last_col) {
   if (row < 1 || row > kGridRows) return true;
-  const ColumnSpan span = OnGrid(first_col, last_col);
-  for (int col = span.first; col <= span.last; ++col) {
+  const CellRange span = OnGrid(first_col, last_col, row, row);
+  for (int col = span.first_col; col <= span.last_col; ++col) {
     if (design.CharGrid.Get(col, row) != kBlank || design.ForeGrid.Get(col, row) != 0 ||
         design.BackGrid.Get(col, row) != 0)
       return false;
