@@ -62,9 +62,8 @@ constexpr SaveMenuEntry kSaveMenuEntries[] = {
 };
 
 const SaveMenuEntry* FindSaveMenuEntry(std::uint8_t key) {
-  if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
   for (const SaveMenuEntry& entry : kSaveMenuEntries)
-    if (entry.key == key) return &entry;
+    if (entry.key == Upcase(key)) return &entry;
   return nullptr;
 }
 
@@ -183,10 +182,6 @@ OutputText& OutputText::PutNumber(long number) { return Put(DecimalText(number))
 OutputText& OutputText::EndLine() { return Put("\r\n"); }
 
 std::string DecimalText(long number) { return std::to_string(number); }
-
-bool IsDesignFileName(std::string_view file_name) {
-  return UpperStr(file_name).ends_with(kDesignExtension);
-}
 
 void ShowCreatingMessage(Editor& ed, std::string_view file_name) {
   ClearMessageLine(ed);
