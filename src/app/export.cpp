@@ -246,8 +246,6 @@ ExportResult ExportDesign(const ExportRequest& request) {
     monitor.Type(std::string(1, static_cast<char>(kLoadKey)) + std::string(kLoadName) +
                  static_cast<char>(kEnter));
     RunCommandPass(ed);
-    ed.state.CursorCol = static_cast<std::int16_t>(request.cursor_col);
-    ed.state.CursorRow = static_cast<std::int16_t>(request.cursor_row);
 
     if (format->finish == ExportFormat::Finish::Picture) {
       const Picture picture = RenderPicture(PictureCells(ed.design, request.first_row, request.last_row));

@@ -90,14 +90,6 @@ void RunSaveMenuEntry(Editor& ed, const SaveMenuEntry& entry) {
   if (!entry.action(ed)) ed.design.Used = before;
 }
 
-bool AnyNonBlank(const Design& design, int row, int first_col, int last_col) {
-  if (row < 1 || row > kGridRows) return false;
-  const CellRange span = OnGrid(first_col, last_col, row, row);
-  for (int col = span.first_col; col <= span.last_col; ++col)
-    if (design.CharGrid.Get(col, row) != kBlank) return true;
-  return false;
-}
-
 }  // namespace
 
 void SaveMenu(Editor& ed) {
@@ -173,14 +165,6 @@ void StripColon(std::string& text) {
       kept.push_back(c);
   }
   text = kept;
-}
-
-bool TextUpToCursor(const Design& design, int cursor_col, int row) {
-  return AnyNonBlank(design, row, design.Used.FirstCol, cursor_col);
-}
-
-bool TextFromCursor(const Design& design, int cursor_col, int row) {
-  return AnyNonBlank(design, row, cursor_col, design.Used.LastCol);
 }
 
 OutputText& OutputText::Put(std::string_view text) {
