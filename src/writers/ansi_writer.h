@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/console.h"
+#include "editor/design.h"
 #include "writers/row_walk.h"
 
 namespace velm {
@@ -43,11 +43,5 @@ void AppendCp437Byte(std::string& out, std::uint8_t ch);
 // written as a blank, so the rest of the picture stays whole.
 GeneratedFile BuildAnsiFile(const Design& design, bool clear_screen,
                             AnsiCharacterText character_text = AppendCp437Byte);
-
-// Save menu, key E. Asks "Do you want a Clear Screen at the beginning? (Y/N) ", shows
-// "Creating NAME.ANS" and writes the file; on success ProgramName keeps what follows its last
-// colon and CurFore/CurBack take the last cell's colours; true. A failed write is reported
-// and leaves the editor state as it was; false.
-bool WriteAnsiFile(Editor& ed);
 
 }  // namespace velm

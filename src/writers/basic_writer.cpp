@@ -205,7 +205,6 @@ class BasicRows : public RowWriter {
 }  // namespace
 
 
-
 GeneratedFile BuildBasicProgram(const Design& design, std::int16_t cursor_col) {
   OutputText out;
   RunningColours running = ScannedStartColours(design);
@@ -238,17 +237,6 @@ GeneratedFile BuildBasicProgram(const Design& design, std::int16_t cursor_col) {
   out.Line("40000 END");
   for (const std::string_view text : kStringSubroutine) out.Line(text);
   return FinishedFile(out.Bytes(), running);
-}
-
-bool WriteBasicProgram(Editor& ed) {
-  ClearMessageLine(ed);
-  const std::string file_name = FileNameWithDefault(ed.state, ".BAS");
-  ShowCreatingMessage(ed, file_name);
-  const bool written =
-      SaveGeneratedFile(ed, file_name, BuildBasicProgram(ed.design, ed.state.CursorCol));
-  if (written) ClearMessageLine(ed);
-  ShowStatusLine(ed);
-  return written;
 }
 
 }  // namespace velm

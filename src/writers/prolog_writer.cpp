@@ -107,14 +107,4 @@ GeneratedFile BuildPrologProgram(const Design& design, std::int16_t cursor_col) 
   return FinishedFile(out.Bytes(), running);
 }
 
-bool WritePrologProgram(Editor& ed) {
-  ClearMessageLine(ed);
-  const std::string file_name = FileNameWithDefault(ed.state, ".PRO");
-  ShowCreatingMessage(ed, file_name);
-  const bool written =
-      SaveGeneratedFile(ed, file_name, BuildPrologProgram(ed.design, ed.state.CursorCol));
-  ShowStatusLine(ed);
-  return written;
-}
-
 }  // namespace velm

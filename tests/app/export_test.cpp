@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "support/tmux_pane.h"
 #include "writers/ansi_utf8.h"
 #include "writers/picture.h"
+#include "writers/writer_table.h"
 
 namespace velm {
 namespace {
@@ -211,11 +213,11 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportEquivalence, ::testing::Range<std::s
 
 // Every format but the picture (which has no Save menu entry) has a row above.
 TEST(ExportTest, EveryFormatHasARowInTheEquivalenceTable) {
-  for (const ExportFormat& format : ExportFormats()) {
-    if (format.finish == ExportFormat::Finish::Picture) continue;
+  for (const WriterRow& writer : Writers()) {
+    if (writer.export_name.empty() || writer.export_name == "png") continue;
     const bool listed = std::any_of(FormatRows().begin(), FormatRows().end(),
-                                    [&](const FormatRow& row) { return row.format == format.name; });
-    EXPECT_TRUE(listed) << format.name;
+                                    [&](const FormatRow& row) { return row.format == writer.export_name; });
+    EXPECT_TRUE(listed) << writer.export_name;
   }
 }
 
@@ -327,7 +329,52 @@ TEST(ExportTest, ADesignFileTooLargeToLoadIsRefused) {
   EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"BIG.VSD"});
 }
 
-// The private folder is made in TMPDIR, which may be given relative to the current folder.
+// The export reads the design as L does but plays none of its teletype lines: a design whose
+// lines would take hours to type out (100 lines of 100 letters at the longest delay) is
+// exported at once, and a signal meanwhile leaves nothing behind in TMPDIR or beside it.
+TEST(ExportTest, TeletypeLinesAreNotPlayedAndAStoppedExportLeavesNothing) {
+  TempFolder folder("velm-export");
+  Design design;
+  ResetDesign(design);
+  design.Used = {1, 10, 1, 3};
+  design.TeletypeCount = 100;
+  design.HasTeletype = true;
+  for (int slot = 1; slot <= 100; ++slot) {
+    TeletypeLine line;
+    line.Col = 1;
+    line.Row = static_cast<std::int16_t>(1 + slot % 20);
+    line.Frequency = 440;
+    line.DelayFactor = 32767;
+    line.Fore = 14;
+    line.Text = std::string(100, 'x');
+    design.Teletypes.Set(slot, line);
+  }
+  WriteFile(folder.path() + "/SLOW.VSD", DesignFileBytes(design, EditorState{}));
+  fs::create_directory(folder.path() + "/tmp");
+
+  const auto started = std::chrono::steady_clock::now();
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "pascal", "SLOW.VSD"}, "tmp");
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"SLOW.PAS", "SLOW.VSD"}));
+  EXPECT_NE(ReadFile(folder.path() + "/SLOW.PAS").find("TeleType(1,2,440,32767,'xxx"), std::string::npos);
+
+  for (const char* signal : {"INT", "TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    fs::remove(folder.path() + "/SLOW.PAS");
+    const testing::CommandResult stopped = testing::RunCommand(
+        {"/bin/sh", "-c",
+         "cd " + testing::ShellQuote(folder.path()) + " && TMPDIR=tmp " + testing::ShellQuote(VELM_BINARY) +
+             " --export pascal SLOW.VSD & pid=$!; sleep 0.2; kill -" + signal + " $pid; wait $pid; exit 0"});
+    EXPECT_EQ(stopped.status, 0) << stopped.output;
+    EXPECT_TRUE(fs::is_empty(folder.path() + "/tmp"));
+    for (const std::string& file : FilesIn(folder.path()))
+      EXPECT_TRUE(file == "SLOW.VSD" || file == "SLOW.PAS") << file;
+  }
+}
+
+// A TMPDIR given relative to the current folder is no trouble (and is left as it was).
 TEST(ExportTest, ARelativeTmpdirWorks) {
   TempFolder folder("velm-export");
   fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/PALETTE.VSD");
@@ -384,8 +431,10 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with("Usage: velmscreen [/M]\n")) << help.out;
-  for (const ExportFormat& format : ExportFormats())
-    EXPECT_NE(help.out.find("\n  " + std::string(format.name) + " "), std::string::npos) << format.name;
+  for (const WriterRow& writer : Writers()) {
+    if (writer.export_name.empty()) continue;
+    EXPECT_NE(help.out.find("\n  " + std::string(writer.export_name) + " "), std::string::npos) << writer.export_name;
+  }
   for (const char* option : {"--no-color", "--no-fast-screens", "--no-clear-screen", "--cursor", "-o, --output", "--rows"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   // -h is the same, and --help wins over an export on the same line.
@@ -576,11 +625,12 @@ TEST(ExportTest, ManPageHasNoWarningsAndNamesEveryFormatAndOption) {
   EXPECT_EQ(man.status, 0);
   EXPECT_EQ(man.output, "");
   const std::string text = ReadFile(page);
-  for (const ExportFormat& format : ExportFormats()) {
-    std::string name(format.name);
+  for (const WriterRow& writer : Writers()) {
+    if (writer.export_name.empty()) continue;
+    std::string name(writer.export_name);
     // roff wants a hyphen in a name escaped.
     if (const std::size_t dash = name.find('-'); dash != std::string::npos) name.replace(dash, 1, "\\-");
-    EXPECT_NE(text.find(".B " + name + "\n"), std::string::npos) << format.name;
+    EXPECT_NE(text.find(".B " + name + "\n"), std::string::npos) << writer.export_name;
   }
 }
 
