@@ -63,14 +63,14 @@ void RunAfterStep(Editor& ed, AfterStep after) {
       st.CursorCol = 40;
       st.CursorRow = 12;
       st.CursorMode = true;
-      ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
       ShowStatusLine(ed);
       return;
     case AfterStep::ShowCursor:
-      ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
       return;
     case AfterStep::ShowCursorAndStatus:
-      ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
       ShowStatusLine(ed);
       return;
   }
@@ -122,7 +122,7 @@ void RunThirdStage(Editor& ed) {
   if (st.LastKey == kScanF1) {
     // The key that closes the help screen goes on through the tests below and the end test.
     ShowHelp(ed);
-    ShowCursorCell(ed, st.DrawChar, st.CurFore);
+    ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   }
   if (st.LastKey == kScanF10) {
     st.CursorMode = !st.CursorMode;
@@ -130,13 +130,21 @@ void RunThirdStage(Editor& ed) {
     ed.console.GotoXY(67, kStatusRow);
     ed.console.ClrEol();
     ed.console.Write(st.CursorMode ? "Cursor mode" : "Draw mode");
-    ed.console.TextColor(st.CurFore);
+    ed.console.TextColor(ed.design.CurFore);
   }
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
-  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
+}
+
+// Moves to the corner a command waits for go with that command's step.
+UndoHistory::Waiting WaitingCommand(const EditorState& st) {
+  return WaitsForCorner(st) || WaitsForDestination(st) ? UndoHistory::Waiting::ForCorner
+                                                       : UndoHistory::Waiting::Nothing;
 }
 
 }  // namespace
+
+std::span<const Command> CommandTable() { return kCommands; }
 
 const Command* FindCommand(std::uint8_t key) {
   for (const Command& command : kCommands)
@@ -154,7 +162,7 @@ void MoveCursorTo(Editor& ed, int col, int row) {
   st.CursorRow = static_cast<std::int16_t>(row);
   ClampAndGrow(st.CursorCol, st.CursorRow, used.FirstCol, used.LastCol, used.FirstRow,
                used.LastRow);
-  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
 }
 
 void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
@@ -166,8 +174,8 @@ void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
   con.HighVideo();
   st.DirectWrite = UpperStr(first_argument).find("/M") == std::string::npos;
   con.SetDirectVideo(st.DirectWrite);
-  st.CurFore = 14;
-  st.CurBack = 0;
+  d.CurFore = 14;
+  d.CurBack = 0;
   d.InputFieldCount = 0;
   d.HasInputFields = false;
   d.HasTeletype = false;
@@ -176,7 +184,7 @@ void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
   st.BlockMarked = false;
   st.NamedVariables = true;
   st.EnterSymbol = kEnterSymbol;
-  st.DrawChar = 219;
+  d.DrawChar = 219;
   st.CursorMode = true;
   ResetDesign(d);
   d.Used = UsedArea{80, 0, 24, 0};
@@ -185,7 +193,7 @@ void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
   st.CursorCol = 40;
   st.CursorRow = 12;
   con.GotoXY(40, 12);
-  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   ed.history.Reset(d);
 }
 
@@ -206,7 +214,7 @@ void RunCommandPass(Editor& ed) {
     st.LastKey = 0;  // no key: nothing for the later stages, and no Esc for the end test
     HandleMouse(ed, *input.mouse);
     start.Painting = !st.CursorMode;  // moves, as the arrow keys make them
-    ed.history.Record(ed.design, st, start);
+    ed.history.Record(ed.design, st, start, WaitingCommand(st));
     return;
   }
   st.LastKey = input.key;
@@ -220,7 +228,7 @@ void RunCommandPass(Editor& ed) {
   // Whatever the pass changed in the design is one step; moves and painting in Draw mode
   // join the painting before them.
   start.Painting = !command && !st.CursorMode;
-  ed.history.Record(ed.design, st, start);
+  ed.history.Record(ed.design, st, start, WaitingCommand(st));
 }
 
 int RunCommandLoop(Editor& ed) {

@@ -94,7 +94,9 @@ ExportResult ExportDesign(const ExportRequest& request) {
     return Failure("cannot export " + request.design_path + ": " + *why + "; rename the file");
   if (std::string refusal = RefusalOfName(program_name); !refusal.empty()) return Failure(std::move(refusal));
 
+  // The design as L leaves it in the editor, so the builder sees what the Save menu's sees.
   Design& design = read.loaded.design;
+  design.CurFore = kForeAfterLoad;
   if (row->NarrowsRows()) TrimUsedRows(design);
   const WriterInput input{design, program_name, static_cast<std::int16_t>(request.cursor_col),
                           AnswersFor(*row, request), request.first_row, request.last_row};

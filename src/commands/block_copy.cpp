@@ -17,8 +17,8 @@ std::uint8_t UpcaseLetter(std::uint8_t key) {
 }
 
 void SetCurrentColours(Editor& ed) {
-  ed.console.TextColor(ed.state.CurFore);
-  ed.console.TextBackground(ed.state.CurBack);
+  ed.console.TextColor(ed.design.CurFore);
+  ed.console.TextBackground(ed.design.CurBack);
 }
 
 // A key for a question: a key without a character is taken whole, so its scan code cannot
@@ -87,20 +87,21 @@ void PasteBlock(Editor& ed) {
   RedrawDesign(ed);
   ShowStatusLine(ed);
   // The redraw wiped the cursor block; in Draw mode the cell keeps what was pasted there.
-  if (st.CursorMode) ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  if (st.CursorMode) ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
 }
 
 }  // namespace
 
 void CopyBlock(Design& d, const EditorState& st) {
   if (d.Used.FirstCol > st.BlockLeftCol) d.Used.FirstCol = st.BlockLeftCol;
-  // Every cell goes into the clip grids before anything is pasted. Cells off the grid read
-  // as 0 and write nowhere.
+  // Every cell is copied before anything is pasted, so an overlapping destination gets the
+  // cells as they were. Cells off the grid read as 0 and write nowhere.
+  CellGrid chars, fores, backs;
   for (int col = st.BlockLeftCol; col <= st.BlockRightCol; ++col) {
     for (int row = st.BlockTopRow; row <= st.BlockBottomRow; ++row) {
-      d.ClipCharGrid.Set(col, row, d.CharGrid.Get(col, row));
-      d.ClipForeGrid.Set(col, row, d.ForeGrid.Get(col, row));
-      d.ClipBackGrid.Set(col, row, d.BackGrid.Get(col, row));
+      chars.Set(col, row, d.CharGrid.Get(col, row));
+      fores.Set(col, row, d.ForeGrid.Get(col, row));
+      backs.Set(col, row, d.BackGrid.Get(col, row));
       if (!st.MoveBlock) continue;
       d.CharGrid.Set(col, row, kBlank);
       d.ForeGrid.Set(col, row, kClearedFore);
@@ -120,12 +121,14 @@ void CopyBlock(Design& d, const EditorState& st) {
         continue;
       ClampAndGrow(target_col, target_row, d.Used.FirstCol, d.Used.LastCol, d.Used.FirstRow,
                    d.Used.LastRow);
-      d.CharGrid.Set(target_col, target_row, d.ClipCharGrid.Get(col, row));
-      d.ForeGrid.Set(target_col, target_row, d.ClipForeGrid.Get(col, row));
-      d.BackGrid.Set(target_col, target_row, d.ClipBackGrid.Get(col, row));
+      d.CharGrid.Set(target_col, target_row, chars.Get(col, row));
+      d.ForeGrid.Set(target_col, target_row, fores.Get(col, row));
+      d.BackGrid.Set(target_col, target_row, backs.Get(col, row));
     }
   }
 }
+
+bool WaitsForDestination(const EditorState& st) { return st.BlockMarked; }
 
 void HandleBlockKey(Editor& ed) {
   EditorState& st = ed.state;

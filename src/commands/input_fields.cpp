@@ -160,7 +160,7 @@ void AppendField(Editor& ed, const InputField& field) {
 
 // Character 254 in the cells of a String field, as far as the row has cells.
 void MarkStringField(Editor& ed, int col, int row, int length) {
-  EditorState& st = ed.state;
+  const Design& d = ed.design;
   Console& con = ed.console;
   // Shown in the colours in force: CurFore on CurBack after a number was typed, since the
   // length entry ends by redrawing the StatusLine.
@@ -169,8 +169,8 @@ void MarkStringField(Editor& ed, int col, int row, int length) {
   for (int c = col; c <= last_col; ++c) {
     con.WriteChar(kFieldMark);
     ed.design.CharGrid.Set(c, row, kFieldMark);
-    ed.design.ForeGrid.Set(c, row, static_cast<std::uint8_t>(st.CurFore & 0xFF));
-    ed.design.BackGrid.Set(c, row, static_cast<std::uint8_t>(st.CurBack & 0xFF));
+    ed.design.ForeGrid.Set(c, row, static_cast<std::uint8_t>(d.CurFore & 0xFF));
+    ed.design.BackGrid.Set(c, row, static_cast<std::uint8_t>(d.CurBack & 0xFF));
     GrowUsedArea(ed.design.Used, c, row);
   }
   con.GotoXY(col, row);

@@ -30,8 +30,8 @@ BoxChars BoxCharsFor(std::uint8_t style, std::uint8_t draw_char) {
 }
 
 void SetCurrentColours(Editor& ed) {
-  ed.console.TextColor(ed.state.CurFore);
-  ed.console.TextBackground(ed.state.CurBack);
+  ed.console.TextColor(ed.design.CurFore);
+  ed.console.TextBackground(ed.design.CurBack);
 }
 
 // A corner prompt ends with the picture of the Enter key.
@@ -73,12 +73,12 @@ void FillArea(Editor& ed, bool foreground) {
   const CellRange area = OnGrid(st.AnchorCol, st.CursorCol, st.AnchorRow, st.CursorRow);
   for (int col = area.first_col; col <= area.last_col; ++col) {
     for (int row = area.first_row; row <= area.last_row; ++row) {
-      ed.console.TextBackground(st.CurBack);
-      WriteCell(ed, col, row, foreground ? st.DrawChar : kBlank);
+      ed.console.TextBackground(ed.design.CurBack);
+      WriteCell(ed, col, row, foreground ? ed.design.DrawChar : kBlank);
       // A background fill keeps the cell's character: only its colours change.
-      if (foreground) d.CharGrid.Set(col, row, st.DrawChar);
-      d.ForeGrid.Set(col, row, LowByte(st.CurFore));
-      d.BackGrid.Set(col, row, LowByte(st.CurBack));
+      if (foreground) d.CharGrid.Set(col, row, ed.design.DrawChar);
+      d.ForeGrid.Set(col, row, LowByte(ed.design.CurFore));
+      d.BackGrid.Set(col, row, LowByte(ed.design.CurBack));
       GrowUsedArea(d.Used, col, row);
     }
   }
@@ -88,7 +88,7 @@ void FillArea(Editor& ed, bool foreground) {
 // the Enter that started it, so the Esc does not go on to the exit question.
 bool CompleteFill(Editor& ed) {
   EditorState& st = ed.state;
-  ShowMessage(ed, "<B>ackground fill, or <F>oreground fill", st.CurFore);
+  ShowMessage(ed, "<B>ackground fill, or <F>oreground fill", ed.design.CurFore);
   st.LastKey = ReadChoice(ed, "BF\x1B");
   if (st.LastKey == kEsc) {
     st.LastKey = kEnter;
@@ -114,6 +114,10 @@ void CompleteErase(Editor& ed) {
 
 }  // namespace
 
+bool WaitsForCorner(const EditorState& st) {
+  return st.BoxPending || st.FillPending || st.ErasePending;
+}
+
 void WriteCell(Editor& ed, int col, int row, std::uint8_t ch) {
   if (!ScreenMemory::Contains(col, row)) return;
   Console& con = ed.console;
@@ -131,16 +135,15 @@ void NormaliseCorners(EditorState& st) {
 }
 
 void DrawBox(Editor& ed, int c1, int r1, int c2, int r2, std::uint8_t style, bool store) {
-  const EditorState& st = ed.state;
   Design& d = ed.design;
-  const BoxChars chars = BoxCharsFor(style, st.DrawChar);
-  ed.console.TextColor(st.CurFore);
+  const BoxChars chars = BoxCharsFor(style, d.DrawChar);
+  ed.console.TextColor(ed.design.CurFore);
   const auto put = [&](int col, int row, std::uint8_t ch) {
     WriteCell(ed, col, row, ch);
     if (!store) return;
     d.CharGrid.Set(col, row, ch);
-    d.ForeGrid.Set(col, row, LowByte(st.CurFore));
-    d.BackGrid.Set(col, row, LowByte(st.CurBack));
+    d.ForeGrid.Set(col, row, LowByte(ed.design.CurFore));
+    d.BackGrid.Set(col, row, LowByte(ed.design.CurBack));
     GrowUsedArea(d.Used, col, row);
   };
   // Only the columns and rows on the grid are visited; the cells off it have nowhere to go.
@@ -160,7 +163,7 @@ void DrawBox(Editor& ed, int c1, int r1, int c2, int r2, std::uint8_t style, boo
 
 void EraseArea(Editor& ed, int c1, int c2, int r1, int r2) {
   Design& d = ed.design;
-  const std::uint8_t fore = LowByte(ed.state.CurBack);
+  const std::uint8_t fore = LowByte(ed.design.CurBack);
   const CellRange area = OnGrid(c1, c2, r1, r2);
   for (int col = area.first_col; col <= area.last_col; ++col) {
     for (int row = area.first_row; row <= area.last_row; ++row) {
@@ -205,7 +208,7 @@ void HandleBoxKey(Editor& ed) {
     con.TextColor(piece.colour);
     con.Write(piece.text);
   }
-  con.TextColor(st.CurFore);
+  con.TextColor(ed.design.CurFore);
   st.BoxStyle = ReadChoice(ed, "CDS");
   ClearMessageLine(ed);
   st.CursorMode = true;
@@ -266,7 +269,7 @@ void HandleEnterKey(Editor& ed) {
   // The corner cell is shown as a cursor move would show it: the block in Cursor mode, the
   // draw character in the current colours in Draw mode.
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
-  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   st.FillPending = false;
   st.BoxPending = false;
 }

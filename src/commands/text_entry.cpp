@@ -18,7 +18,7 @@ void BeginTextEntry(Editor& ed) {
   ClearMessageLine(ed);
   ed.console.Write(kTextPrompt);
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
-  ed.console.TextColor(st.CurFore);
+  ed.console.TextColor(ed.design.CurFore);
   ed.console.TextBackground(ed.design.BackGrid.Get(st.CursorCol, st.CursorRow));
 }
 
@@ -28,7 +28,7 @@ void PlaceLineBuffer(Editor& ed) {
   EditorState& st = ed.state;
   const auto length = static_cast<std::int16_t>(st.LineBuffer.size());
   for (const char c : st.LineBuffer) {
-    if (st.CursorCol <= kGridColumns) ShowCursorCell(ed, static_cast<std::uint8_t>(c), st.CurFore);
+    if (st.CursorCol <= kGridColumns) ShowCursorCell(ed, static_cast<std::uint8_t>(c), ed.design.CurFore);
     ++st.CursorCol;
   }
   st.CursorMode = true;

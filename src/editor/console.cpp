@@ -150,8 +150,8 @@ void ShowStatusLine(Editor& ed) {
   con.GotoXY(67, kStatusRow);
   con.ClrEol();
   con.Write(ed.state.CursorMode ? "Cursor mode" : "Draw mode");
-  con.TextBackground(ed.state.CurBack);
-  con.TextColor(ed.state.CurFore);
+  con.TextBackground(ed.design.CurBack);
+  con.TextColor(ed.design.CurFore);
   con.GotoXY(ed.state.CursorCol, ed.state.CursorRow);
 }
 
@@ -208,10 +208,10 @@ void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore) {
     return;
   }
   con.TextColor(fore);
-  con.TextBackground(st.CurBack);
+  con.TextBackground(ed.design.CurBack);
   con.PutGlyph(ch);
   ed.design.ForeGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(fore & 0xFF));
-  ed.design.BackGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(st.CurBack & 0xFF));
+  ed.design.BackGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(ed.design.CurBack & 0xFF));
   ed.design.CharGrid.Set(st.CursorCol, st.CursorRow, ch);
   GrowUsedArea(ed.design.Used, st.CursorCol, st.CursorRow);
 }
@@ -219,7 +219,7 @@ void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore) {
 void ShowCursorWithoutPainting(Editor& ed) {
   EditorState& st = ed.state;
   if (st.CursorMode) {
-    ShowCursorCell(ed, st.DrawChar, st.CurFore);
+    ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
     return;
   }
   if (CellGrid::Contains(st.CursorCol, st.CursorRow)) ed.console.GotoXY(st.CursorCol, st.CursorRow);

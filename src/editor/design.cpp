@@ -45,22 +45,31 @@ void TeletypeTable::Set(int slot, const TeletypeLine& line) {
   text_[i] = CutText(line.Text);
 }
 
+void InputFieldTable::Empty() { pascal_.fill(" "); }
+
+void TeletypeTable::Empty() {
+  col_.fill(0);
+  row_.fill(0);
+  delay_.fill(0);
+  text_.fill(" ");
+}
+
+namespace {
+
+void Empty(CellGrid& grid, OnReset how) { grid.Fill(how == OnReset::Blanks ? 32 : 0); }
+void Empty(std::int16_t& number, OnReset) { number = 0; }
+void Empty(std::uint8_t& number, OnReset) { number = 0; }
+void Empty(bool& flag, OnReset) { flag = false; }
+void Empty(UsedArea& used, OnReset) { used = UsedArea{}; }
+void Empty(InputFieldTable& table, OnReset) { table.Empty(); }
+void Empty(TeletypeTable& table, OnReset) { table.Empty(); }
+
+}  // namespace
+
 void ResetDesign(Design& design) {
-  design.HasInputFields = false;
-  design.CharGrid.Fill(32);
-  design.ForeGrid.Fill(0);
-  design.BackGrid.Fill(0);
-  design.InputFieldCount = 0;
-  design.TeletypeCount = 0;
-  for (int slot = 1; slot <= kTableSlots; ++slot) {
-    design.InputFields.SetPascalSnippet(slot, " ");
-    TeletypeLine line = design.Teletypes.Get(slot);
-    line.Col = 0;
-    line.Row = 0;
-    line.DelayFactor = 0;
-    line.Text = " ";
-    design.Teletypes.Set(slot, line);
-  }
+  ForEachField(design, [](auto& field, OnReset how) {
+    if (how != OnReset::Kept) Empty(field, how);
+  });
 }
 
 void ClampAndGrow(std::int16_t& col, std::int16_t& row, std::int16_t& first_col,

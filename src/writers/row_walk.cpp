@@ -18,6 +18,10 @@ RunningColours ScannedStartColours(const Design& design) {
   return colours;
 }
 
+bool ActedOnByConsole(std::uint8_t ch) {
+  return ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27;
+}
+
 bool ForegroundDiffers(const RowCell& cell, const RunningColours& running) {
   return cell.fore != running.fore;
 }

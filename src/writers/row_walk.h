@@ -55,6 +55,12 @@ struct RowCell {
   bool IsBlank() const { return ch == 32; }
 };
 
+// The bytes a terminal or the DOS console acts on instead of showing their glyphs: bell,
+// backspace, tab, line feed, carriage return and escape. A program that prints them would
+// move the rest of the row or start an escape sequence, so the C and assembler writers put
+// a blank in their place.
+bool ActedOnByConsole(std::uint8_t ch);
+
 // Whether the cell's colours differ from those in force.
 bool ForegroundDiffers(const RowCell& cell, const RunningColours& running);
 bool BackgroundDiffers(const RowCell& cell, const RunningColours& running);

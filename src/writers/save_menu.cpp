@@ -47,8 +47,8 @@ bool WriteGeneratedFile(Editor& ed, std::string_view file_name, const GeneratedF
 void TakeFromWrittenFile(Editor& ed, const GeneratedFile& file) {
   EditorState& st = ed.state;
   if (file.SetsColours) {
-    st.CurFore = file.CurFore;
-    st.CurBack = file.CurBack;
+    ed.design.CurFore = file.CurFore;
+    ed.design.CurBack = file.CurBack;
   }
   if (file.ProgramName) st.ProgramName = *file.ProgramName;
   if (file.LineBuffer) st.LineBuffer = *file.LineBuffer;
@@ -59,7 +59,7 @@ void TakeFromWrittenFile(Editor& ed, const GeneratedFile& file) {
     RestoreCursorCell(ed);
     if (file.Cursor->row) st.CursorRow = std::clamp<std::int16_t>(*file.Cursor->row, 1, 24);
     if (file.Cursor->col) st.CursorCol = std::clamp<std::int16_t>(*file.Cursor->col, 1, 79);
-    ShowCursorCell(ed, st.DrawChar, st.CurFore);
+    ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   }
 }
 
@@ -132,7 +132,7 @@ void SaveMenu(Editor& ed) {
     SaveDesign(ed);
   else if (const WriterRow* row = FindWriterByKey(st.LastKey))
     RunWriter(ed, *row);
-  con.TextColor(st.CurFore);
+  con.TextColor(ed.design.CurFore);
 }
 
 bool RowIsEmpty(const Design& design, int row, int first_col, int last_col) {

@@ -349,7 +349,7 @@ TEST(ExportTest, TeletypeLinesAreNotPlayedAndAStoppedExportLeavesNothing) {
     line.Text = std::string(100, 'x');
     design.Teletypes.Set(slot, line);
   }
-  WriteFile(folder.path() + "/SLOW.VSD", DesignFileBytes(design, EditorState{}));
+  WriteFile(folder.path() + "/SLOW.VSD", DesignFileBytes(design));
   fs::create_directory(folder.path() + "/tmp");
 
   const auto started = std::chrono::steady_clock::now();

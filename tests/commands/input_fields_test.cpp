@@ -9,6 +9,7 @@
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
 #include "support/pascal_program.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -40,8 +41,8 @@ TEST(InputField, IntegerWithNamedVariablesOff) {
 TEST(InputField, NamedStringMarksItsCells) {
   HeadlessSession s;
   s.Start();
-  s.ed.state.CurFore = 11;
-  s.ed.state.CurBack = 2;
+  s.ed.design.CurFore = 11;
+  s.ed.design.CurBack = 2;
   s.Loop(KeysTo(30, 10) + "ISNAME{Enter}8{Enter}");
   const Design& d = s.ed.design;
   ASSERT_EQ(d.InputFieldCount, 1);
@@ -264,8 +265,7 @@ std::string KeysFromTo(int from_col, int from_row, int col, int row) {
 TEST(InputFieldProgram, ThePascalProgramTypesTheLinesAndReadsTheFields) {
   const test::PascalTools& tools = test::FindPascalTools();
   if (!tools.available) {
-    if (std::getenv("CI") != nullptr) FAIL() << tools.missing;
-    GTEST_SKIP() << tools.missing;
+    return test::SkipOrFailWithout(tools.missing);
   }
   test::TempFolder folder("velm-fields");
   ASSERT_FALSE(folder.path().empty());

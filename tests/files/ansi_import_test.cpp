@@ -76,7 +76,7 @@ TEST_F(AnsiImport, AFewLinesStartAtTheTopLeftOfABlankScreen) {
   EXPECT_EQ(s.TextAt(1, 25, 8), "F1:Help ");
   EXPECT_EQ(s.ed.state.CursorCol, 40);
   EXPECT_EQ(s.ed.state.CursorRow, 12);
-  EXPECT_EQ(s.ed.state.CurFore, 14);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
   EXPECT_EQ(s.monitor.Bells(), 0);
 }
 
@@ -127,7 +127,7 @@ TEST_F(AnsiImport, AMissingFileKeepsTheDesignAndTheScreen) {
   for (int row = 2; row <= kScreenRows; ++row) {
     EXPECT_EQ(s.Row(row), rows[static_cast<std::size_t>(row - 2)]) << row;
   }
-  EXPECT_EQ(s.ed.state.CurFore, 14);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
 }
 
 // Runs as root too (CI does), where an unreadable file cannot be made: the refusal path of a

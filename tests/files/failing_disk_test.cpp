@@ -189,7 +189,7 @@ TEST_P(FailingDisk, ASaveThatFailsSaysWhyAndChangesNothing) {
   Session s;
   StartEditor(s.ed, {});
   Draw(s);
-  const std::string design_before = DesignFileBytes(s.ed.design, s.ed.state);
+  const std::string design_before = DesignFileBytes(s.ed.design);
 
   s.monitor.shown.clear();
   s.monitor.AddKeys("S" + typed + "{Enter}" + output.key + output.answers);
@@ -220,7 +220,7 @@ TEST_P(FailingDisk, ASaveThatFailsSaysWhyAndChangesNothing) {
   if (fs::exists(earlier)) {
     EXPECT_EQ(ReadBytes(earlier), kEarlier);
   }
-  EXPECT_EQ(DesignFileBytes(s.ed.design, s.ed.state), design_before);
+  EXPECT_EQ(DesignFileBytes(s.ed.design), design_before);
 
   // The editor goes on: the same save into the test's own folder works.
   s.Loop(std::string("Sdemo{Enter}") + output.key + output.answers);
@@ -298,7 +298,7 @@ TEST_P(FailingRead, AFileThatCannotBeReadIsRefusedAndChangesNothing) {
   Session s;
   StartEditor(s.ed, {});
   s.Loop("{F10}" + test::Repeat("{Right}", 5) + "{F10}");
-  const std::string design_before = DesignFileBytes(s.ed.design, s.ed.state);
+  const std::string design_before = DesignFileBytes(s.ed.design);
   const UsedArea used_before = s.ed.design.Used;
   s.monitor.shown.clear();
   // No answer follows: were the file taken, the script would run out at the next question.
@@ -311,7 +311,7 @@ TEST_P(FailingRead, AFileThatCannotBeReadIsRefusedAndChangesNothing) {
   // A sets the used area to the whole screen before it asks for the name; all else stays.
   Design after = s.ed.design;
   if (reader.key == std::string("A")) after.Used = used_before;
-  EXPECT_EQ(DesignFileBytes(after, s.ed.state), design_before);
+  EXPECT_EQ(DesignFileBytes(after), design_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

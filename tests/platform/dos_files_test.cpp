@@ -1,4 +1,5 @@
 #include "platform/dos_files.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,21 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempFolder : ::testing::Test {
+struct TempFolder : test::InTempFolder {
   fs::path dir;
-  fs::path old_cwd;
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("velm_dos_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir);
+    InTempFolder::SetUp();
+    dir = folder_;
   }
 };
 

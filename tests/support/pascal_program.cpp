@@ -89,17 +89,6 @@ const PascalTools& FindPascalTools() {
   return tools;
 }
 
-TempFolder::TempFolder(std::string_view prefix) {
-  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 CompileResult CompilePascalProgram(const PascalTools& tools, const std::string& folder,
                                    const std::string& file_name, std::string_view bytes) {
   CompileResult result;

@@ -12,6 +12,7 @@
 #include "writers/basic_writer.h"
 #include "writers/save_menu.h"
 #include "writers/writer_test_support.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -73,8 +74,7 @@ class BasicRunTest : public ::testing::Test {
   void SetUp() override {
     const std::string& missing = test::PcBasicMissing();
     if (!missing.empty()) {
-      if (std::getenv("CI") != nullptr) FAIL() << missing;
-      GTEST_SKIP() << missing;
+      return test::SkipOrFailWithout(missing);
     }
     ASSERT_FALSE(folder_.path().empty());
   }

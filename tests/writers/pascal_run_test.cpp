@@ -13,6 +13,7 @@
 #include "support/pascal_program.h"
 #include "writers/pascal_writer.h"
 #include "writers/writer_test_support.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -35,8 +36,7 @@ class PascalRun : public ::testing::Test {
   void SetUp() override {
     const PascalTools& tools = test::FindPascalTools();
     if (!tools.available) {
-      if (std::getenv("CI") != nullptr) FAIL() << tools.missing;
-      GTEST_SKIP() << tools.missing;
+      return test::SkipOrFailWithout(tools.missing);
     }
     ASSERT_FALSE(folder_.path().empty());
   }

@@ -58,8 +58,8 @@ TEST_F(WriterTable, ARegisteredWriterIsInTheSaveMenuAndTheExport) {
   ASSERT_EQ(Files(), std::vector<std::string>{"DEMO.CEL"});
   const std::string saved = Read("DEMO.CEL");
   EXPECT_EQ(saved, "name DEMO\r\nframe no\r\nrows 7 7\r\nHi");  // the rows narrowed
-  EXPECT_EQ(s.ed.state.CurFore, 9);
-  EXPECT_EQ(s.ed.state.CurBack, 3);
+  EXPECT_EQ(s.ed.design.CurFore, 9);
+  EXPECT_EQ(s.ed.design.CurBack, 3);
 
   // The export: the same design saved and exported with the writer's option.
   s.ed.design.Used = {3, 4, 5, 20};
