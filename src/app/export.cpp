@@ -135,7 +135,7 @@ int RunExport(const ExportRequest& request, std::FILE* out, std::FILE* err) {
     return 1;
   }
   FileError error;
-  if (!WriteHostFile(path, result.bytes, &error)) {
+  if (!WriteHostFile(path, result.bytes, &error, RefuseDesignFile)) {
     std::fprintf(err, "velmscreen: cannot write %s: %s\n", path.c_str(), error.reason.c_str());
     return 1;
   }

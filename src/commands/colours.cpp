@@ -14,7 +14,6 @@ constexpr int kBackgroundColourLimit = 8;
 // The number ReadDrawChar takes as "cancel", as the draw character prompt always has.
 constexpr int kCancelCharNumber = 72;
 
-std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 void WriteRightAligned3(Console& con, int value) {
   char text[16];
@@ -29,10 +28,8 @@ void ColourCursorCell(Editor& ed) {
   Console& con = ed.console;
   con.GotoXY(st.CursorCol, st.CursorRow);
   con.TextColor(ed.design.CurFore);
-  ed.design.ForeGrid.Set(st.CursorCol, st.CursorRow, LowByte(ed.design.CurFore));
   con.TextBackground(ed.design.CurBack);
-  ed.design.BackGrid.Set(st.CursorCol, st.CursorRow, LowByte(ed.design.CurBack));
-  GrowUsedArea(ed.design.Used, st.CursorCol, st.CursorRow);
+  StoreColours(ed.design, st.CursorCol, st.CursorRow, ed.design.CurFore, ed.design.CurBack);
   WriteCell(ed, st.CursorCol, st.CursorRow, ed.design.DrawChar);
   ShowStatusLine(ed);
   con.GotoXY(st.CursorCol, st.CursorRow);

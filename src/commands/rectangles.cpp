@@ -8,13 +8,7 @@ namespace velm {
 namespace {
 
 constexpr std::uint8_t kBlank = 32;
-constexpr std::uint8_t kEnter = 13, kEsc = 27;
 
-std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
-
-std::uint8_t UpcaseLetter(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
 
 // The six characters of a box style.
 struct BoxChars {
@@ -22,7 +16,7 @@ struct BoxChars {
 };
 
 BoxChars BoxCharsFor(std::uint8_t style, std::uint8_t draw_char) {
-  switch (UpcaseLetter(style)) {
+  switch (Upcase(style)) {
     case 'D': return {205, 186, 201, 187, 200, 188};
     case 'S': return {196, 179, 218, 191, 192, 217};
     default: return {draw_char, draw_char, draw_char, draw_char, draw_char, draw_char};
@@ -53,18 +47,9 @@ void HoldPromptUntilKey(Editor& ed) { ed.console.WaitForKeyPress(); }
 // are ignored without a sound.
 std::uint8_t ReadChoice(Editor& ed, std::string_view choices) {
   for (;;) {
-    const std::uint8_t key = ed.console.ReadKey();
-    if (choices.find(static_cast<char>(UpcaseLetter(key))) != std::string_view::npos) return key;
+    const std::uint8_t key = ed.console.NextKey().Char();
+    if (key != 0 && choices.find(static_cast<char>(Upcase(key))) != std::string_view::npos) return key;
   }
-}
-
-// The part of columns c1..c2 / rows r1..r2 that lies on the grid, as loop bounds.
-struct CellRange {
-  int first_col, last_col, first_row, last_row;
-};
-CellRange OnGrid(int c1, int c2, int r1, int r2) {
-  return {std::max(c1, 1), std::min(c2, kGridColumns), std::max(r1, 1),
-          std::min(r2, kGridRows)};
 }
 
 void FillArea(Editor& ed, bool foreground) {
@@ -76,10 +61,8 @@ void FillArea(Editor& ed, bool foreground) {
       ed.console.TextBackground(ed.design.CurBack);
       WriteCell(ed, col, row, foreground ? ed.design.DrawChar : kBlank);
       // A background fill keeps the cell's character: only its colours change.
-      if (foreground) d.CharGrid.Set(col, row, ed.design.DrawChar);
-      d.ForeGrid.Set(col, row, LowByte(ed.design.CurFore));
-      d.BackGrid.Set(col, row, LowByte(ed.design.CurBack));
-      GrowUsedArea(d.Used, col, row);
+      if (foreground) StoreCell(d, col, row, d.DrawChar, d.CurFore, d.CurBack);
+      else StoreColours(d, col, row, d.CurFore, d.CurBack);
     }
   }
 }
@@ -90,13 +73,13 @@ bool CompleteFill(Editor& ed) {
   EditorState& st = ed.state;
   ShowMessage(ed, "<B>ackground fill, or <F>oreground fill", ed.design.CurFore);
   st.LastKey = ReadChoice(ed, "BF\x1B");
-  if (st.LastKey == kEsc) {
-    st.LastKey = kEnter;
+  if (st.LastKey == keys::kEsc) {
+    st.LastKey = keys::kEnter;
     ClearMessageLine(ed);
     ShowStatusLine(ed);
     return false;
   }
-  st.FillPending = UpcaseLetter(st.LastKey) == 'F';
+  st.FillPending = Upcase(st.LastKey) == 'F';
   NormaliseCorners(st);
   FillArea(ed, st.FillPending);
   ShowStatusLine(ed);
@@ -140,14 +123,11 @@ void DrawBox(Editor& ed, int c1, int r1, int c2, int r2, std::uint8_t style, boo
   ed.console.TextColor(ed.design.CurFore);
   const auto put = [&](int col, int row, std::uint8_t ch) {
     WriteCell(ed, col, row, ch);
-    if (!store) return;
-    d.CharGrid.Set(col, row, ch);
-    d.ForeGrid.Set(col, row, LowByte(ed.design.CurFore));
-    d.BackGrid.Set(col, row, LowByte(ed.design.CurBack));
-    GrowUsedArea(d.Used, col, row);
+    if (store) StoreCell(d, col, row, ch, d.CurFore, d.CurBack);
   };
   // Only the columns and rows on the grid are visited; the cells off it have nowhere to go.
-  for (int col = std::max(c1 + 1, 1); col <= std::min(c2 - 1, kGridColumns); ++col) {
+  const CellRange inside = OnGrid(c1 + 1, c2 - 1, r1 + 1, r2 - 1);
+  for (int col = inside.first_col; col <= inside.last_col; ++col) {
     put(col, r1, chars.horizontal);
     put(col, r2, chars.horizontal);
   }
@@ -155,7 +135,7 @@ void DrawBox(Editor& ed, int c1, int r1, int c2, int r2, std::uint8_t style, boo
   put(c2, r1, chars.upper_right);
   put(c1, r2, chars.lower_left);
   put(c2, r2, chars.lower_right);
-  for (int row = std::max(r1 + 1, 1); row <= std::min(r2 - 1, kGridRows); ++row) {
+  for (int row = inside.first_row; row <= inside.last_row; ++row) {
     put(c1, row, chars.vertical);
     put(c2, row, chars.vertical);
   }

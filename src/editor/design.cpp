@@ -1,5 +1,6 @@
 #include "editor/design.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace velm {
@@ -92,6 +93,26 @@ void GrowUsedArea(UsedArea& used, int col, int row) {
   if (r < used.FirstRow) used.FirstRow = r;
   if (c > used.LastCol) used.LastCol = c;
   if (c < used.FirstCol) used.FirstCol = c;
+}
+
+CellRange OnGrid(int first_col, int last_col, int first_row, int last_row) {
+  return {std::max(first_col, 1), std::min(last_col, kGridColumns), std::max(first_row, 1),
+          std::min(last_row, kGridRows)};
+}
+
+CellRange OnGrid(const UsedArea& used) {
+  return OnGrid(used.FirstCol, used.LastCol, used.FirstRow, used.LastRow);
+}
+
+void StoreColours(Design& design, int col, int row, int fore, int back) {
+  design.ForeGrid.Set(col, row, LowByte(fore));
+  design.BackGrid.Set(col, row, LowByte(back));
+  GrowUsedArea(design.Used, col, row);
+}
+
+void StoreCell(Design& design, int col, int row, std::uint8_t ch, int fore, int back) {
+  design.CharGrid.Set(col, row, ch);
+  StoreColours(design, col, row, fore, back);
 }
 
 void SwapInts(std::int16_t& a, std::int16_t& b) { std::swap(a, b); }

@@ -201,6 +201,28 @@ void ClampAndGrow(std::int16_t& col, std::int16_t& row, std::int16_t& first_col,
 // skipped; nothing is clamped, so a cell stored in column 80 widens the area to 80.
 void GrowUsedArea(UsedArea& used, int col, int row);
 
+// Columns first_col..last_col and rows first_row..last_row, as loop bounds: empty when a
+// first is past its last.
+struct CellRange {
+  int first_col;
+  int last_col;
+  int first_row;
+  int last_row;
+};
+
+// The part of the rectangle that lies on the grid, so a loop over it reads and writes no
+// cell off the grid.
+CellRange OnGrid(int first_col, int last_col, int first_row, int last_row);
+CellRange OnGrid(const UsedArea& used);
+
+// The byte a number is stored as in a grid: its low 8 bits.
+constexpr std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+
+// A cell drawn into the design: the colours (their low bytes) stored and the UsedArea grown
+// to take the cell in; StoreCell stores the character too. A cell off the grid is skipped.
+void StoreColours(Design& design, int col, int row, int fore, int back);
+void StoreCell(Design& design, int col, int row, std::uint8_t ch, int fore, int back);
+
 void SwapInts(std::int16_t& a, std::int16_t& b);
 
 // The text cut to the 80 characters every text of the system is limited to.

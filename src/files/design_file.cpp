@@ -385,7 +385,7 @@ bool PlaysBack(const TeletypeLine& line) { return line.Col > 0 && line.Row > 0; 
 void SaveDesign(Editor& ed) {
   const std::string name = FileNameWithDefault(ed.state, kDesignExtension);
   ShowMessage(ed, "Saving " + name);
-  WriteOutputFile(ed, name, DesignFileBytes(ed.design));
+  WriteOutputFile(ed, name, DesignFileBytes(ed.design), OutputKind::Design);
   ShowStatusLine(ed);
 }
 
@@ -399,7 +399,7 @@ void LoadDesign(Editor& ed) {
 
   // An ANSI screen is named as typed; it too is looked up before anything is reset, so a
   // mistyped name keeps the design.
-  const bool ansi_screen = st.ProgramName.find(".ANS") != std::string::npos;
+  const bool ansi_screen = IsAnsiScreenName(st.ProgramName);
   const std::string name =
       ansi_screen ? st.ProgramName : FileNameWithDefault(st, kDesignExtension);
   if (!FileExists(name)) {

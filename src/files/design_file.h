@@ -15,10 +15,10 @@
 #include <string_view>
 
 #include "editor/console.h"
+#include "editor/output_file.h"
 
 namespace velm {
 
-inline constexpr std::string_view kDesignExtension = ".VSD";
 // Far beyond any design file (one written by the editor stays under 100 KB), small enough to
 // read into memory at once: L refuses a larger file.
 inline constexpr std::uintmax_t kMaxDesignFileBytes = 16u << 20;

@@ -7,11 +7,6 @@
 
 namespace velm {
 
-WriterBounds ClampedBounds(const UsedArea& used) {
-  return {std::max<int>(used.FirstCol, 1), std::min<int>(used.LastCol, kGridColumns),
-          std::max<int>(used.FirstRow, 1), std::min<int>(used.LastRow, kGridRows)};
-}
-
 RunningColours ScannedStartColours(const Design& design) {
   RunningColours colours;
   ScanStartColours(design, colours.fore, colours.back);

@@ -17,13 +17,8 @@ namespace velm {
 
 // The columns and rows a writer walks: the UsedArea clamped to the grid, so no cell off the
 // grid is ever read, whatever bounds a loaded design brought. Empty when first > last.
-struct WriterBounds {
-  int first_col;
-  int last_col;
-  int first_row;
-  int last_row;
-};
-WriterBounds ClampedBounds(const UsedArea& used);
+using WriterBounds = CellRange;
+inline WriterBounds ClampedBounds(const UsedArea& used) { return OnGrid(used); }
 
 // The colours in force in the running program, as the writer tracks them.
 struct RunningColours {

@@ -94,19 +94,10 @@ void RunWriter(Editor& ed, const WriterRow& row) {
   ShowStatusLine(ed);
 }
 
-// The columns of [first, last] that lie on the grid.
-struct ColumnSpan {
-  int first;
-  int last;
-};
-ColumnSpan OnGrid(int first, int last) {
-  return {std::max(first, 1), std::min(last, kGridColumns)};
-}
-
 bool AnyNonBlank(const Design& design, int row, int first_col, int last_col) {
   if (row < 1 || row > kGridRows) return false;
-  const ColumnSpan span = OnGrid(first_col, last_col);
-  for (int col = span.first; col <= span.last; ++col)
+  const CellRange span = OnGrid(first_col, last_col, row, row);
+  for (int col = span.first_col; col <= span.last_col; ++col)
     if (design.CharGrid.Get(col, row) != kBlank) return true;
   return false;
 }
@@ -137,8 +128,8 @@ void SaveMenu(Editor& ed) {
 
 bool RowIsEmpty(const Design& design, int row, int first_col, int last_col) {
   if (row < 1 || row > kGridRows) return true;
-  const ColumnSpan span = OnGrid(first_col, last_col);
-  for (int col = span.first; col <= span.last; ++col) {
+  const CellRange span = OnGrid(first_col, last_col, row, row);
+  for (int col = span.first_col; col <= span.last_col; ++col) {
     if (design.CharGrid.Get(col, row) != kBlank || design.ForeGrid.Get(col, row) != 0 ||
         design.BackGrid.Get(col, row) != 0)
       return false;
@@ -214,10 +205,6 @@ OutputText& OutputText::PutNumber(long number) { return Put(DecimalText(number))
 OutputText& OutputText::EndLine() { return Put("\r\n"); }
 
 std::string DecimalText(long number) { return std::to_string(number); }
-
-bool IsDesignFileName(std::string_view file_name) {
-  return UpperStr(file_name).ends_with(kDesignExtension);
-}
 
 void ShowCreatingMessage(Editor& ed, std::string_view file_name) {
   ClearMessageLine(ed);

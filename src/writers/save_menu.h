@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "editor/console.h"
+#include "editor/output_file.h"
 
 namespace velm {
 
@@ -66,9 +67,6 @@ class OutputText {
 };
 
 std::string DecimalText(long number);
-
-// True when the name ends in ".VSD" (any case): the design file's own extension.
-bool IsDesignFileName(std::string_view file_name);
 
 // ClearMessageLine, then "Creating " and the file name (no line end).
 void ShowCreatingMessage(Editor& ed, std::string_view file_name);
