@@ -16,9 +16,6 @@ struct ExportRequest {
   // The options of the writers' questions answered no ("--no-color"); every other question
   // is answered yes.
   std::vector<std::string> declined;
-  // The cursor the text-span tests use: where the editor puts it after a load.
-  int cursor_col = 40;
-  int cursor_row = 12;
   // The rows a picture shows.
   int first_row = 1;
   int last_row = 24;

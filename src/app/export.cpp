@@ -98,8 +98,8 @@ ExportResult ExportDesign(const ExportRequest& request) {
   Design& design = read.loaded.design;
   design.CurFore = kForeAfterLoad;
   if (row->NarrowsRows()) TrimUsedRows(design);
-  const WriterInput input{design, program_name, static_cast<std::int16_t>(request.cursor_col),
-                          AnswersFor(*row, request), request.first_row, request.last_row};
+  const WriterInput input{design, program_name, AnswersFor(*row, request), request.first_row,
+                          request.last_row};
   GeneratedFile file = row->build(input);
   if (!file.refusal.empty()) return Failure(std::move(file.refusal));
 

@@ -30,7 +30,7 @@ namespace velm {
 std::string DbaseColourLetters(int colour);
 
 // Builds the command file from the design; the rows are design.Used as the Save menu left
-// them. cursor_col is the column of the text-span test.
-GeneratedFile BuildDbaseProgram(const Design& design, std::int16_t cursor_col, bool colour);
+// them.
+GeneratedFile BuildDbaseProgram(const Design& design, bool colour);
 
 }  // namespace velm

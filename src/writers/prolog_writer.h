@@ -23,7 +23,6 @@
 namespace velm {
 
 // Builds the program from the design; the rows are design.Used as the Save menu left them.
-// cursor_col is the column of the text-span test.
-GeneratedFile BuildPrologProgram(const Design& design, std::int16_t cursor_col);
+GeneratedFile BuildPrologProgram(const Design& design);
 
 }  // namespace velm

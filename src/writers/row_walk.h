@@ -28,16 +28,22 @@ struct RunningColours {
 // The colour scan's start colours (first non-zero foreground and background, column by column).
 RunningColours ScannedStartColours(const Design& design);
 
-// A row the writer writes, with the two text-span tests around the cursor column worked out
-// once for it.
+// A row the writer writes, with where its text lies: the text-span tests look at the column
+// being written, so that blank stretches at a row's ends start no colour statements while
+// every character is written in its own colours, wherever the cursor stood.
 struct WrittenRow {
   int row;
   int first_col;
   int last_col;
-  bool text_up_to_cursor;  // a non-blank character from FirstCol through the cursor column
-  bool text_from_cursor;   // a non-blank character from the cursor column through LastCol
-  // The test the Pascal, dBASE and Prolog writers make before a foreground change.
-  bool PassesSpanTest() const { return text_up_to_cursor && text_from_cursor; }
+  int first_text_col;  // the first non-blank character from FirstCol through LastCol; 0: none
+  int last_text_col;   // the last one; 0: none
+  // A non-blank character from FirstCol through col.
+  bool TextUpTo(int col) const { return first_text_col != 0 && first_text_col <= col; }
+  // A non-blank character from col through LastCol.
+  bool TextFrom(int col) const { return last_text_col != 0 && last_text_col >= col; }
+  // The test the Pascal, dBASE and Prolog writers make before a foreground change at col;
+  // BASIC asks TextUpTo alone.
+  bool PassesSpanTest(int col) const { return TextUpTo(col) && TextFrom(col); }
 };
 
 // One cell of a written row.
@@ -85,9 +91,7 @@ bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
 
 // Walks rows first_row..last_row; each written row goes to the writer, cell by cell, and
 // every row ends with AfterEveryRow.
-// cursor_col is CursorCol as it stood when the Save menu opened.
-void WalkWrittenRows(const Design& design, const WriterBounds& bounds, int cursor_col,
-                     RowWriter& writer);
+void WalkWrittenRows(const Design& design, const WriterBounds& bounds, RowWriter& writer);
 
 // The numbers of input fields and teletype lines a writer walks: the counts clamped to the
 // tables' 100 slots.

@@ -79,7 +79,7 @@ void RunWriter(Editor& ed, const WriterRow& row) {
     ed.console.Write(row.menu_message);
     TrimUsedRows(ed.design);
   }
-  WriterInput input{ed.design, st.ProgramName, st.CursorCol, {}};
+  WriterInput input{ed.design, st.ProgramName, {}};
   for (const WriterQuestion& question : row.questions)
     input.answers.Set(question, AskQuestion(ed, question));
   const std::string file_name = FileNameWithDefault(st, row.extension);
@@ -92,14 +92,6 @@ void RunWriter(Editor& ed, const WriterRow& row) {
     ed.design.Used = before;
   }
   ShowStatusLine(ed);
-}
-
-bool AnyNonBlank(const Design& design, int row, int first_col, int last_col) {
-  if (row < 1 || row > kGridRows) return false;
-  const CellRange span = OnGrid(first_col, last_col, row, row);
-  for (int col = span.first_col; col <= span.last_col; ++col)
-    if (design.CharGrid.Get(col, row) != kBlank) return true;
-  return false;
 }
 
 }  // namespace
@@ -180,14 +172,6 @@ void StripColon(std::string& text) {
       kept.push_back(c);
   }
   text = kept;
-}
-
-bool TextUpToCursor(const Design& design, int cursor_col, int row) {
-  return AnyNonBlank(design, row, design.Used.FirstCol, cursor_col);
-}
-
-bool TextFromCursor(const Design& design, int cursor_col, int row) {
-  return AnyNonBlank(design, row, cursor_col, design.Used.LastCol);
 }
 
 OutputText& OutputText::Put(std::string_view text) {

@@ -33,12 +33,12 @@ GeneratedFile PascalFile(const WriterInput& in) {
   const std::string name = NameWithoutDrive(in.program_name);
   const PascalAnswers answers{in.answers.Yes(kColourQuestion), in.answers.Yes(kFastScreensQuestion)};
   // The program line takes the file's own name: a folder in it would not compile.
-  GeneratedFile file = BuildPascalProgram(in.design, DosBaseName(name), in.cursor_col, answers);
+  GeneratedFile file = BuildPascalProgram(in.design, DosBaseName(name), answers);
   file.ProgramName = name;
   return file;
 }
 
-GeneratedFile BasicFile(const WriterInput& in) { return BuildBasicProgram(in.design, in.cursor_col); }
+GeneratedFile BasicFile(const WriterInput& in) { return BuildBasicProgram(in.design); }
 
 GeneratedFile CFile(const WriterInput& in) { return BuildCProgram(in.design); }
 
@@ -54,12 +54,12 @@ GeneratedFile AsmFile(const WriterInput& in) {
 }
 
 GeneratedFile DbaseFile(const WriterInput& in) {
-  GeneratedFile file = BuildDbaseProgram(in.design, in.cursor_col, in.answers.Yes(kColourQuestion));
+  GeneratedFile file = BuildDbaseProgram(in.design, in.answers.Yes(kColourQuestion));
   file.ProgramName = NameWithoutDrive(in.program_name);
   return file;
 }
 
-GeneratedFile PrologFile(const WriterInput& in) { return BuildPrologProgram(in.design, in.cursor_col); }
+GeneratedFile PrologFile(const WriterInput& in) { return BuildPrologProgram(in.design); }
 
 GeneratedFile AnsiFile(const WriterInput& in) {
   GeneratedFile file = BuildAnsiFile(in.design, in.answers.Yes(kClearScreenQuestion));

@@ -56,8 +56,6 @@ struct WriterInput {
   // The name typed at the Save menu, upper-cased: the base of the file name and, for some
   // writers, of the program's own name.
   std::string_view program_name;
-  // The cursor column as it stood when the Save menu opened: the text-span tests' column.
-  std::int16_t cursor_col;
   WriterAnswers answers;
   // The rows a picture shows.
   int first_row = 1;

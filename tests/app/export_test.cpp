@@ -118,9 +118,11 @@ const std::vector<FormatRow>& FormatRows() {
       {"ascii", {}, "", "A", false, ""},
       {"ansi-utf8", {}, "", "EY", true, ""},
       {"ansi-utf8", {"--no-clear-screen"}, "", "EN", true, ""},
-      // The cursor of the text-span test, moved inside the design's used area so the area
-      // stays as it is; on this design the cursor changes the program.
-      {"pascal", {"--cursor", "15,12"}, test::Path(40, 12, 15, 12), "PYY", false, "app/SPAN.VSD"},
+      // The cursor moved inside the design's used area (so the area stays as it is) before
+      // the editor saves: the export, which leaves it where the load put it, gives the same
+      // program, since no writer's colours depend on the cursor.
+      {"pascal", {}, test::Path(40, 12, 15, 12), "PYY", false, "app/SPAN.VSD"},
+      {"basic", {}, test::Path(40, 12, 15, 12), "B", false, "app/SPAN.VSD"},
   };
   return rows;
 }
@@ -200,6 +202,7 @@ std::string RowName(const ::testing::TestParamInfo<std::size_t>& info) {
   const FormatRow& row = FormatRows()[info.param];
   std::string name = row.format;
   for (const std::string& option : row.options) name += "_" + option;
+  if (!row.cursor_keys.empty()) name += "_cursor_moved";
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   std::string squeezed;
@@ -219,12 +222,6 @@ TEST(ExportTest, EveryFormatHasARowInTheEquivalenceTable) {
                                     [&](const FormatRow& row) { return row.format == writer.export_name; });
     EXPECT_TRUE(listed) << writer.export_name;
   }
-}
-
-TEST(ExportTest, CursorOptionMovesTheTextSpanTest) {
-  const FormatRow plain{"pascal", {}, "", "PYY", false, ""};
-  const FormatRow moved{"pascal", {"--cursor", "15,12"}, "", "PYY", false, ""};
-  EXPECT_NE(Exported("app/SPAN.VSD", plain).bytes, Exported("app/SPAN.VSD", moved).bytes);
 }
 
 TEST(ExportTest, OutputNamedWithDashOGoesToThatFileOrToStandardOutput) {
@@ -268,8 +265,8 @@ TEST(ExportTest, ErrorsGoToStandardErrorWithAnExitStatusAndKeepTheEarlierFile) {
       {{"--export", "pascal", "GOOD.VSD", "BAD.VSD"}, 2, "velmscreen: one design file at a time"},
       {{"--frobnicate"}, 2, "velmscreen: unknown option '--frobnicate'\n"},
       {{"-o", "X.PAS", "GOOD.VSD"}, 2, "velmscreen: these options need --export FORMAT\n"},
-      {{"--export", "pascal", "--cursor", "80,12", "GOOD.VSD"}, 2, "velmscreen: --cursor needs COL,ROW"},
-      {{"--export", "pascal", "--cursor", "12", "GOOD.VSD"}, 2, "velmscreen: --cursor needs COL,ROW"},
+      // The cursor plays no part in any output, so there is no option to set it.
+      {{"--export", "pascal", "--cursor", "15,12", "GOOD.VSD"}, 2, "velmscreen: unknown option '--cursor'\n"},
       {{"--export", "png", "--rows", "5,2", "GOOD.VSD"}, 2, "velmscreen: --rows needs FIRST,LAST"},
       {{"--export", "pascal", "-o"}, 2, "velmscreen: -o needs a file name"},
       {{"--version=2"}, 2, "velmscreen: --version takes no value\n"},
@@ -435,8 +432,9 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
     if (writer.export_name.empty()) continue;
     EXPECT_NE(help.out.find("\n  " + std::string(writer.export_name) + " "), std::string::npos) << writer.export_name;
   }
-  for (const char* option : {"--no-color", "--no-fast-screens", "--no-clear-screen", "--cursor", "-o, --output", "--rows"})
+  for (const char* option : {"--no-color", "--no-fast-screens", "--no-clear-screen", "-o, --output", "--rows"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(help.out.find("--cursor"), std::string::npos);
   // -h is the same, and --help wins over an export on the same line.
   EXPECT_EQ(RunVelm(folder.path(), {"-h"}).out, help.out);
   EXPECT_EQ(RunVelm(folder.path(), {"--export", "pascal", "X.VSD", "--help"}).out, help.out);
