@@ -68,9 +68,7 @@ GeneratedFile AnsiFile(const WriterInput& in) {
 }
 
 GeneratedFile AnsiUtf8File(const WriterInput& in) {
-  GeneratedFile file = AnsiFile(in);
-  file.bytes = AnsiToUtf8(file.bytes);
-  return file;
+  return BuildAnsiUtf8File(in.design, in.answers.Yes(kClearScreenQuestion));
 }
 
 GeneratedFile AsciiTextFile(const WriterInput& in) {
