@@ -116,13 +116,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!takes_no_value()) return Refuse(arg + " takes no value");
       request.clear_screen = false;
       export_options = true;
-    } else if (arg == "--cursor") {
-      const auto text = value();
-      const auto pair = text ? ParsePair(*text, 1, 79, 1, 24) : std::nullopt;
-      if (!pair) return Refuse("--cursor needs COL,ROW with COL in 1..79 and ROW in 1..24");
-      request.cursor_col = pair->first;
-      request.cursor_row = pair->second;
-      export_options = true;
     } else if (arg == "--rows") {
       const auto text = value();
       const auto pair = text ? ParsePair(*text, 1, 25, 1, 25) : std::nullopt;
@@ -184,8 +177,6 @@ std::string HelpText() {
       "  --no-fast-screens   answer no to \"Do you want fast screens?\" (pascal)\n"
       "  --no-clear-screen   answer no to \"Do you want a Clear Screen at the beginning?\"\n"
       "                      (ansi, ansi-utf8)\n"
-      "  --cursor COL,ROW    the cursor the writers' text-span tests use (default 40,12,\n"
-      "                      where the editor puts it after loading)\n"
       "  --rows FIRST,LAST   the rows a png shows (default 1,24)\n"
       "  -h, --help          show this help and exit\n"
       "      --version       show the version and exit\n"

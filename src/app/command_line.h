@@ -17,9 +17,6 @@ struct ExportRequest {
   bool colour = true;        // "Do you want color?"
   bool fast_screens = true;  // "Do you want fast screens?"
   bool clear_screen = true;  // "Do you want a Clear Screen at the beginning?"
-  // The cursor the text-span tests use: where the editor puts it after a load.
-  int cursor_col = 40;
-  int cursor_row = 12;
   // The rows a picture shows.
   int first_row = 1;
   int last_row = 24;

@@ -246,8 +246,6 @@ ExportResult ExportDesign(const ExportRequest& request) {
     monitor.Type(std::string(1, static_cast<char>(kLoadKey)) + std::string(kLoadName) +
                  static_cast<char>(kEnter));
     RunCommandPass(ed);
-    ed.state.CursorCol = static_cast<std::int16_t>(request.cursor_col);
-    ed.state.CursorRow = static_cast<std::int16_t>(request.cursor_row);
 
     if (format->finish == ExportFormat::Finish::Picture) {
       const Picture picture = RenderPicture(PictureCells(ed.design, request.first_row, request.last_row));
@@ -280,7 +278,11 @@ ExportResult ExportDesign(const ExportRequest& request) {
   if (!output) return Failure("cannot read back " + files.front() + ": " + file_error.reason);
   result.ok = true;
   result.file_name = files.front();
-  result.bytes = format->finish == ExportFormat::Finish::Utf8 ? AnsiToUtf8(*output) : *output;
+  // The UTF-8 file is built from the design itself: the Save menu's code page 437 file has
+  // blanks where UTF-8 can show the cell's own glyph.
+  result.bytes = format->finish == ExportFormat::Finish::Utf8
+                     ? BuildAnsiUtf8File(ed.design, request.clear_screen).bytes
+                     : *output;
   return result;
 }
 
@@ -309,7 +311,7 @@ int RunExport(const ExportRequest& request, std::FILE* out, std::FILE* err) {
     return 1;
   }
   FileError error;
-  if (!WriteHostFile(path, result.bytes, &error)) {
+  if (!WriteHostFile(path, result.bytes, &error, RefuseDesignFile)) {
     std::fprintf(err, "velmscreen: cannot write %s: %s\n", path.c_str(), error.reason.c_str());
     return 1;
   }

@@ -29,9 +29,8 @@ namespace velm {
 inline constexpr int kBasicEndLine = 40000;
 
 // Builds the program from the design; the rows are design.Used as the Save menu left them.
-// cursor_col is the column of the text-up-to-cursor test. A program too long for its line
-// numbers comes back with `refusal` set and no bytes.
-GeneratedFile BuildBasicProgram(const Design& design, std::int16_t cursor_col);
+// A program too long for its line numbers comes back with `refusal` set and no bytes.
+GeneratedFile BuildBasicProgram(const Design& design);
 
 // The number a COLOR statement takes for a text colour: the colour the cell shows, its low
 // 4 bits, plus 16 when it blinks (16 and above).

@@ -12,10 +12,12 @@ namespace velm {
 // written from column 1 to Used.LastCol; a row that is empty within FirstCol..LastCol is
 // written as a call that prints one blank. Characters C reads specially in a printf format
 // are escaped so the program prints them: the double quote as \", the backslash as \\ and
-// the percent sign as %%, a question mark after another as \? (no trigraph can form); 10,
-// 13 and 26 go in as \n, \r and \032 so the source keeps one line per row; a cell holding 0
-// prints a blank. Other bytes go in raw. The program writes
-// no colours; the running colours are the colour scan's.
+// the percent sign as %%, a question mark after another as \? (no trigraph can form). Bytes
+// from 128 up and 26 go in as three-digit octal escapes (\311), which every compiler reads
+// the same whatever its source encoding; a cell holding 0, or a byte a terminal acts on
+// (ActedOnByConsole), prints a blank, so each row keeps its columns. main ends with
+// return 0, so the program exits 0 also when built as C89. The program writes no colours;
+// the running colours are the colour scan's.
 GeneratedFile BuildCProgram(const Design& design);
 
 // Save menu, key C. Shows "Creating NAME.C" and writes the file; on success CurFore and

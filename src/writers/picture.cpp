@@ -45,9 +45,8 @@ const Ansilove& LoadAnsilove() {
 
 std::string PictureCells(const Design& design, int first_row, int last_row) {
   std::string cells;
-  first_row = std::max(first_row, 1);
-  last_row = std::min(last_row, kGridRows);
-  for (int row = first_row; row <= last_row; ++row) {
+  const CellRange rows = OnGrid(1, kPictureColumns, first_row, last_row);
+  for (int row = rows.first_row; row <= rows.last_row; ++row) {
     for (int col = 1; col <= kPictureColumns; ++col) {
       const std::uint8_t attr =
           DirectAttribute(design.ForeGrid.Get(col, row), design.BackGrid.Get(col, row));

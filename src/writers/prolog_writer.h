@@ -23,8 +23,7 @@
 namespace velm {
 
 // Builds the program from the design; the rows are design.Used as the Save menu left them.
-// cursor_col is the column of the text-span test.
-GeneratedFile BuildPrologProgram(const Design& design, std::int16_t cursor_col);
+GeneratedFile BuildPrologProgram(const Design& design);
 
 // Save menu, key L: shows "Creating NAME.PRO" and writes the file. On success CurFore and
 // CurBack take the program's running colours; true. A failed write changes nothing; false.

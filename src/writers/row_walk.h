@@ -17,13 +17,8 @@ namespace velm {
 
 // The columns and rows a writer walks: the UsedArea clamped to the grid, so no cell off the
 // grid is ever read, whatever bounds a loaded design brought. Empty when first > last.
-struct WriterBounds {
-  int first_col;
-  int last_col;
-  int first_row;
-  int last_row;
-};
-WriterBounds ClampedBounds(const UsedArea& used);
+using WriterBounds = CellRange;
+inline WriterBounds ClampedBounds(const UsedArea& used) { return OnGrid(used); }
 
 // The colours in force in the running program, as the writer tracks them.
 struct RunningColours {
@@ -33,16 +28,22 @@ struct RunningColours {
 // The colour scan's start colours (first non-zero foreground and background, column by column).
 RunningColours ScannedStartColours(const Design& design);
 
-// A row the writer writes, with the two text-span tests around the cursor column worked out
-// once for it.
+// A row the writer writes, with where its text lies: the text-span tests look at the column
+// being written, so that blank stretches at a row's ends start no colour statements while
+// every character is written in its own colours, wherever the cursor stood.
 struct WrittenRow {
   int row;
   int first_col;
   int last_col;
-  bool text_up_to_cursor;  // a non-blank character from FirstCol through the cursor column
-  bool text_from_cursor;   // a non-blank character from the cursor column through LastCol
-  // The test the Pascal, dBASE and Prolog writers make before a foreground change.
-  bool PassesSpanTest() const { return text_up_to_cursor && text_from_cursor; }
+  int first_text_col;  // the first non-blank character from FirstCol through LastCol; 0: none
+  int last_text_col;   // the last one; 0: none
+  // A non-blank character from FirstCol through col.
+  bool TextUpTo(int col) const { return first_text_col != 0 && first_text_col <= col; }
+  // A non-blank character from col through LastCol.
+  bool TextFrom(int col) const { return last_text_col != 0 && last_text_col >= col; }
+  // The test the Pascal, dBASE and Prolog writers make before a foreground change at col;
+  // BASIC asks TextUpTo alone.
+  bool PassesSpanTest(int col) const { return TextUpTo(col) && TextFrom(col); }
 };
 
 // One cell of a written row.
@@ -54,6 +55,12 @@ struct RowCell {
   std::int16_t back;
   bool IsBlank() const { return ch == 32; }
 };
+
+// The bytes a terminal or the DOS console acts on instead of showing their glyphs: bell,
+// backspace, tab, line feed, carriage return and escape. A program that prints them would
+// move the rest of the row or start an escape sequence, so the C and assembler writers put
+// a blank in their place.
+bool ActedOnByConsole(std::uint8_t ch);
 
 // Whether the cell's colours differ from those in force.
 bool ForegroundDiffers(const RowCell& cell, const RunningColours& running);
@@ -84,9 +91,7 @@ bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
 
 // Walks rows first_row..last_row; each written row goes to the writer, cell by cell, and
 // every row ends with AfterEveryRow.
-// cursor_col is CursorCol as it stood when the Save menu opened.
-void WalkWrittenRows(const Design& design, const WriterBounds& bounds, int cursor_col,
-                     RowWriter& writer);
+void WalkWrittenRows(const Design& design, const WriterBounds& bounds, RowWriter& writer);
 
 // The numbers of input fields and teletype lines a writer walks: the counts clamped to the
 // tables' 100 slots.

@@ -62,9 +62,8 @@ constexpr SaveMenuEntry kSaveMenuEntries[] = {
 };
 
 const SaveMenuEntry* FindSaveMenuEntry(std::uint8_t key) {
-  if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
   for (const SaveMenuEntry& entry : kSaveMenuEntries)
-    if (entry.key == key) return &entry;
+    if (entry.key == Upcase(key)) return &entry;
   return nullptr;
 }
 
@@ -91,23 +90,6 @@ void RunSaveMenuEntry(Editor& ed, const SaveMenuEntry& entry) {
   if (!entry.action(ed)) ed.design.Used = before;
 }
 
-// The columns of [first, last] that lie on the grid.
-struct ColumnSpan {
-  int first;
-  int last;
-};
-ColumnSpan OnGrid(int first, int last) {
-  return {std::max(first, 1), std::min(last, kGridColumns)};
-}
-
-bool AnyNonBlank(const Design& design, int row, int first_col, int last_col) {
-  if (row < 1 || row > kGridRows) return false;
-  const ColumnSpan span = OnGrid(first_col, last_col);
-  for (int col = span.first; col <= span.last; ++col)
-    if (design.CharGrid.Get(col, row) != kBlank) return true;
-  return false;
-}
-
 }  // namespace
 
 void SaveMenu(Editor& ed) {
@@ -126,13 +108,13 @@ void SaveMenu(Editor& ed) {
   con.TextColor(14);
   st.LastKey = con.ReadKey();
   if (const SaveMenuEntry* entry = FindSaveMenuEntry(st.LastKey)) RunSaveMenuEntry(ed, *entry);
-  con.TextColor(st.CurFore);
+  con.TextColor(ed.design.CurFore);
 }
 
 bool RowIsEmpty(const Design& design, int row, int first_col, int last_col) {
   if (row < 1 || row > kGridRows) return true;
-  const ColumnSpan span = OnGrid(first_col, last_col);
-  for (int col = span.first; col <= span.last; ++col) {
+  const CellRange span = OnGrid(first_col, last_col, row, row);
+  for (int col = span.first_col; col <= span.last_col; ++col) {
     if (design.CharGrid.Get(col, row) != kBlank || design.ForeGrid.Get(col, row) != 0 ||
         design.BackGrid.Get(col, row) != 0)
       return false;
@@ -185,14 +167,6 @@ void StripColon(std::string& text) {
   text = kept;
 }
 
-bool TextUpToCursor(const Design& design, int cursor_col, int row) {
-  return AnyNonBlank(design, row, design.Used.FirstCol, cursor_col);
-}
-
-bool TextFromCursor(const Design& design, int cursor_col, int row) {
-  return AnyNonBlank(design, row, cursor_col, design.Used.LastCol);
-}
-
 OutputText& OutputText::Put(std::string_view text) {
   bytes_.append(text);
   return *this;
@@ -208,10 +182,6 @@ OutputText& OutputText::PutNumber(long number) { return Put(DecimalText(number))
 OutputText& OutputText::EndLine() { return Put("\r\n"); }
 
 std::string DecimalText(long number) { return std::to_string(number); }
-
-bool IsDesignFileName(std::string_view file_name) {
-  return UpperStr(file_name).ends_with(kDesignExtension);
-}
 
 void ShowCreatingMessage(Editor& ed, std::string_view file_name) {
   ClearMessageLine(ed);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "editor/console.h"
+#include "editor/output_file.h"
 
 namespace velm {
 
@@ -39,12 +40,6 @@ void ScanStartColours(const Design& design, std::int16_t& fore, std::int16_t& ba
 // Keeps what follows the last colon: A:DEMO gives DEMO, C:\WORK\DEMO gives \WORK\DEMO.
 void StripColon(std::string& text);
 
-// Whether the row holds a non-blank character from Used.FirstCol through cursor_col, and
-// from cursor_col through Used.LastCol (both ends included; false for an empty span). Only
-// characters count, never colours. cursor_col is CursorCol as it stood when the menu opened.
-bool TextUpToCursor(const Design& design, int cursor_col, int row);
-bool TextFromCursor(const Design& design, int cursor_col, int row);
-
 // The bytes of a text file being built: every line ends with CR LF, screen characters go in
 // as their single bytes, numbers in decimal with no leading zeros or blanks.
 class OutputText {
@@ -61,9 +56,6 @@ class OutputText {
 };
 
 std::string DecimalText(long number);
-
-// True when the name ends in ".VSD" (any case): the design file's own extension.
-bool IsDesignFileName(std::string_view file_name);
 
 // ClearMessageLine, then "Creating " and the file name (no line end).
 void ShowCreatingMessage(Editor& ed, std::string_view file_name);

@@ -18,8 +18,8 @@ TEST(StartUp, CursorBlockStatusLineAndDefaults) {
   EXPECT_EQ(st.CursorCol, 40);
   EXPECT_EQ(st.CursorRow, 12);
   EXPECT_TRUE(st.CursorMode);
-  EXPECT_EQ(st.CurFore, 14);
-  EXPECT_EQ(st.DrawChar, 219);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
+  EXPECT_EQ(s.ed.design.DrawChar, 219);
   EXPECT_TRUE(st.DirectWrite);
   EXPECT_TRUE(s.ed.design.Used.Empty());
   EXPECT_EQ(s.Cell(40, 12), (ScreenCell{219, 0x0E}));
