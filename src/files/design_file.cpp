@@ -240,9 +240,9 @@ void InstallDesign(Design& target, Design loaded) {
   target = std::move(loaded);
 }
 
-// A load that stops before the design is touched still ends with CurFore 14.
+// A load that stops before the design is touched still ends with kForeAfterLoad.
 void EndRefusedLoad(Editor& ed) {
-  ed.design.CurFore = 14;
+  ed.design.CurFore = kForeAfterLoad;
   ShowStatusLine(ed);
 }
 
@@ -278,8 +278,8 @@ void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& l
     if (PlaysBack(line))
       PlayTeletypeLine(ed, line.Col, line.Row, line.Frequency, line.DelayFactor, line.Text);
   }
-  ed.design.CurFore = 14;
-  con.TextColor(14);
+  ed.design.CurFore = kForeAfterLoad;
+  con.TextColor(kForeAfterLoad);
   ShowStatusLine(ed);
 }
 
@@ -385,7 +385,7 @@ bool PlaysBack(const TeletypeLine& line) { return line.Col > 0 && line.Row > 0; 
 void SaveDesign(Editor& ed) {
   const std::string name = FileNameWithDefault(ed.state, kDesignExtension);
   ShowMessage(ed, "Saving " + name);
-  WriteOutputFile(ed, name, DesignFileBytes(ed.design));
+  WriteOutputFile(ed, name, DesignFileBytes(ed.design), OutputKind::Design);
   ShowStatusLine(ed);
 }
 
@@ -399,7 +399,7 @@ void LoadDesign(Editor& ed) {
 
   // An ANSI screen is named as typed; it too is looked up before anything is reset, so a
   // mistyped name keeps the design.
-  const bool ansi_screen = st.ProgramName.find(".ANS") != std::string::npos;
+  const bool ansi_screen = IsAnsiScreenName(st.ProgramName);
   const std::string name =
       ansi_screen ? st.ProgramName : FileNameWithDefault(st, kDesignExtension);
   if (!FileExists(name)) {
@@ -412,7 +412,7 @@ void LoadDesign(Editor& ed) {
   }
   if (ansi_screen) {
     ImportAnsiScreen(ed, name);
-    ed.design.CurFore = 14;
+    ed.design.CurFore = kForeAfterLoad;
     return;
   }
   // The whole file is read and checked before anything changes, so a refused file leaves the

@@ -15,10 +15,10 @@
 #include <string_view>
 
 #include "editor/console.h"
+#include "editor/output_file.h"
 
 namespace velm {
 
-inline constexpr std::string_view kDesignExtension = ".VSD";
 // Far beyond any design file (one written by the editor stays under 100 KB), small enough to
 // read into memory at once: L refuses a larger file.
 inline constexpr std::uintmax_t kMaxDesignFileBytes = 16u << 20;
@@ -28,6 +28,9 @@ inline constexpr std::uintmax_t kMaxDesignFileBytes = 16u << 20;
 // an empty second line), so every field record keeps its five lines; the reader's cut to 80
 // gives the snippet back unchanged.
 std::string DesignFileBytes(const Design& design);
+
+// The text colour every load leaves, whatever the file's header says.
+inline constexpr std::int16_t kForeAfterLoad = 14;
 
 // What a design file holds, read into a design of its own.
 struct LoadedDesign {

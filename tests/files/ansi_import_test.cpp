@@ -9,6 +9,7 @@
 #include "files/design_file.h"
 #include "support/headless_session.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace velm {
 namespace {
@@ -146,14 +147,16 @@ TEST_F(AnsiImport, AFileTooLargeForAScreenIsRefusedAndChangesNothing) {
 }
 
 TEST_F(AnsiImport, AFileThatCannotBeReadChangesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   WriteFile("LOCKED.ANS", "secret");
   fs::permissions("LOCKED.ANS", fs::perms::none);
   const Design before = s.ed.design;
-  Load("LOCKED.ANS");
-  EXPECT_EQ(s.monitor.Bells(), 1);
-  EXPECT_TRUE(s.ed.design.CharGrid == before.CharGrid);
-  EXPECT_EQ(s.ed.design.Used, before.Used);
+  // Root reads every file: the load runs as an ordinary user.
+  test::AsUnprivilegedUser(folder_, [&] {
+    Load("LOCKED.ANS");
+    EXPECT_EQ(s.monitor.Bells(), 1);
+    EXPECT_TRUE(s.ed.design.CharGrid == before.CharGrid);
+    EXPECT_EQ(s.ed.design.Used, before.Used);
+  });
 }
 
 }  // namespace
