@@ -21,10 +21,10 @@ namespace velm {
 
 namespace {
 
-constexpr std::uint8_t kCtrlB = 2, kCtrlD = 4, kCtrlK = 11, kCtrlL = 12, kCtrlR = 18,
-                       kCtrlT = 20, kCtrlY = 25, kCtrlZ = 26, kEnter = 13, kEsc = 27;
-constexpr std::uint8_t kScanUp = 72, kScanDown = 80, kScanRight = 77, kScanLeft = 75,
-                       kScanF1 = 59, kScanF10 = 68;
+constexpr std::uint8_t kCtrlB = keys::Ctrl('B'), kCtrlD = keys::Ctrl('D'),
+                       kCtrlK = keys::Ctrl('K'), kCtrlL = keys::Ctrl('L'),
+                       kCtrlR = keys::Ctrl('R'), kCtrlT = keys::Ctrl('T'),
+                       kCtrlY = keys::Ctrl('Y'), kCtrlZ = keys::Ctrl('Z');
 
 // The first stage: one key, one handler. Keys not listed do nothing.
 constexpr std::array kCommands = {
@@ -33,7 +33,7 @@ constexpr std::array kCommands = {
     Command{'Y', HandleTeletypeKey},
     Command{'B', HandleBoxKey},
     Command{'F', HandleFillKey},
-    Command{kEnter, HandleEnterKey},
+    Command{keys::kEnter, HandleEnterKey},
     Command{'D', HandleAreaEraseKey},
     Command{'C', HandleColourKey},
     Command{'E', HandleEraseAllKey, AfterStep::ShowCursor},
@@ -48,10 +48,6 @@ constexpr std::array kCommands = {
     Command{kCtrlZ, HandleUndoKey},
     Command{kCtrlY, HandleRedoKey},
 };
-
-std::uint8_t UpcaseLetter(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
 
 void RunAfterStep(Editor& ed, AfterStep after) {
   EditorState& st = ed.state;
@@ -113,18 +109,18 @@ void RunThirdStage(Editor& ed) {
   if (st.LastKey != 0) return;
   st.LastKey = ed.console.ReadKey();
   switch (st.LastKey) {
-    case kScanUp: MoveCursorTo(ed, st.CursorCol, st.CursorRow - 1); break;
-    case kScanDown: MoveCursorTo(ed, st.CursorCol, st.CursorRow + 1); break;
-    case kScanRight: MoveCursorTo(ed, st.CursorCol + 1, st.CursorRow); break;
-    case kScanLeft: MoveCursorTo(ed, st.CursorCol - 1, st.CursorRow); break;
+    case scan::kUp: MoveCursorTo(ed, st.CursorCol, st.CursorRow - 1); break;
+    case scan::kDown: MoveCursorTo(ed, st.CursorCol, st.CursorRow + 1); break;
+    case scan::kRight: MoveCursorTo(ed, st.CursorCol + 1, st.CursorRow); break;
+    case scan::kLeft: MoveCursorTo(ed, st.CursorCol - 1, st.CursorRow); break;
     default: break;
   }
-  if (st.LastKey == kScanF1) {
+  if (st.LastKey == scan::kF1) {
     // The key that closes the help screen goes on through the tests below and the end test.
     ShowHelp(ed);
     ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   }
-  if (st.LastKey == kScanF10) {
+  if (st.LastKey == scan::kF10) {
     st.CursorMode = !st.CursorMode;
     ed.console.TextColor(15);
     ed.console.GotoXY(67, kStatusRow);
@@ -218,7 +214,7 @@ void RunCommandPass(Editor& ed) {
     return;
   }
   st.LastKey = input.key;
-  const Command* command = FindCommand(UpcaseLetter(st.LastKey));
+  const Command* command = FindCommand(Upcase(st.LastKey));
   if (command) {
     command->handler(ed);
     RunAfterStep(ed, command->after);
@@ -241,7 +237,7 @@ int RunCommandLoop(Editor& ed) {
     ShowStatusLine(ed);
     do {
       RunCommandPass(ed);
-    } while (!(st.LastKey == kEsc && !con.KeyPressed()));
+    } while (!(st.LastKey == keys::kEsc && !con.KeyPressed()));
     ClearMessageLine(ed);
     con.TextColor(14);
     con.Write("Are you sure you want to exit? (Y/N) ");

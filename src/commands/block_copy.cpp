@@ -12,28 +12,16 @@ constexpr std::uint8_t kClearedFore = 14;
 constexpr int kLastPasteCol = 79;  // the cursor's own limits
 constexpr int kLastPasteRow = 24;
 
-std::uint8_t UpcaseLetter(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
-
 void SetCurrentColours(Editor& ed) {
   ed.console.TextColor(ed.design.CurFore);
   ed.console.TextBackground(ed.design.CurBack);
-}
-
-// A key for a question: a key without a character is taken whole, so its scan code cannot
-// turn into a command letter afterwards.
-std::uint8_t ReadWholeKey(Console& con) {
-  const std::uint8_t key = con.ReadKey();
-  if (key == 0) con.ReadKey();
-  return key;
 }
 
 // "-" and the second key after "^K": the key as its glyph, so a control key shows rather
 // than acting on the console.
 void EchoSecondKey(Console& con, std::uint8_t key) {
   con.Write("-");
-  if (key != 0) con.Screen().Put(con.WhereX(), con.WhereY(), {UpcaseLetter(key), con.TextAttr()});
+  if (key != 0) con.Screen().Put(con.WhereX(), con.WhereY(), {Upcase(key), con.TextAttr()});
 }
 
 // A message for the user to read: held until the next key arrives, which the loop then takes.
@@ -74,7 +62,7 @@ void PasteBlock(Editor& ed) {
   EditorState& st = ed.state;
   Console& con = ed.console;
   ShowMessage(ed, "Do you want to (C)Copy or (M)Move? ", 14);
-  st.MoveBlock = UpcaseLetter(ReadWholeKey(con)) != 'C';
+  st.MoveBlock = Upcase(con.NextKey().Char()) != 'C';
   st.BlockMarked = false;
   st.DestCol = st.CursorCol;
   st.DestRow = st.CursorRow;
@@ -136,10 +124,10 @@ void HandleBlockKey(Editor& ed) {
   con.GotoXY(1, 1);
   con.ClrEol();
   con.Write("^K");
-  st.LastKey = ReadWholeKey(con);
+  st.LastKey = con.NextKey().Char();
   EchoSecondKey(con, st.LastKey);
   con.GotoXY(st.CursorCol, st.CursorRow);
-  switch (UpcaseLetter(st.LastKey)) {
+  switch (Upcase(st.LastKey)) {
     case 'B': BeginBlock(ed); break;
     case 'K': EndBlock(ed); break;
     case 'C':

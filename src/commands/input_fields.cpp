@@ -185,8 +185,9 @@ void AddInputField(Editor& ed, int col, int row) {
   }
   ClearMessageLine(ed);
   con.Write("Variable type (I)Integer (R)Real (S)String  --> ");
-  std::uint8_t key = con.ReadKey();
-  if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
+  // Taken whole: the scan code of a key without a character is no answer, nor a command
+  // after the question.
+  const std::uint8_t key = Upcase(con.NextKey().Char());
 
   if (key == 'I' || key == 'R') {
     const FieldType type = key == 'I' ? FieldType::Integer : FieldType::Real;

@@ -8,12 +8,7 @@ namespace velm {
 namespace {
 
 constexpr std::uint8_t kBlank = 32;
-constexpr std::uint8_t kEnter = 13, kEsc = 27;
 
-
-std::uint8_t UpcaseLetter(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
 
 // The six characters of a box style.
 struct BoxChars {
@@ -21,7 +16,7 @@ struct BoxChars {
 };
 
 BoxChars BoxCharsFor(std::uint8_t style, std::uint8_t draw_char) {
-  switch (UpcaseLetter(style)) {
+  switch (Upcase(style)) {
     case 'D': return {205, 186, 201, 187, 200, 188};
     case 'S': return {196, 179, 218, 191, 192, 217};
     default: return {draw_char, draw_char, draw_char, draw_char, draw_char, draw_char};
@@ -52,8 +47,8 @@ void HoldPromptUntilKey(Editor& ed) { ed.console.WaitForKeyPress(); }
 // are ignored without a sound.
 std::uint8_t ReadChoice(Editor& ed, std::string_view choices) {
   for (;;) {
-    const std::uint8_t key = ed.console.ReadKey();
-    if (choices.find(static_cast<char>(UpcaseLetter(key))) != std::string_view::npos) return key;
+    const std::uint8_t key = ed.console.NextKey().Char();
+    if (key != 0 && choices.find(static_cast<char>(Upcase(key))) != std::string_view::npos) return key;
   }
 }
 
@@ -78,13 +73,13 @@ bool CompleteFill(Editor& ed) {
   EditorState& st = ed.state;
   ShowMessage(ed, "<B>ackground fill, or <F>oreground fill", ed.design.CurFore);
   st.LastKey = ReadChoice(ed, "BF\x1B");
-  if (st.LastKey == kEsc) {
-    st.LastKey = kEnter;
+  if (st.LastKey == keys::kEsc) {
+    st.LastKey = keys::kEnter;
     ClearMessageLine(ed);
     ShowStatusLine(ed);
     return false;
   }
-  st.FillPending = UpcaseLetter(st.LastKey) == 'F';
+  st.FillPending = Upcase(st.LastKey) == 'F';
   NormaliseCorners(st);
   FillArea(ed, st.FillPending);
   ShowStatusLine(ed);

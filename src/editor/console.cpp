@@ -29,12 +29,12 @@ void Beep(Editor& ed) { ed.console.WriteChar(7); }
 
 bool AskYesNo(Editor& ed) {
   for (;;) {
-    const std::uint8_t key = ed.console.ReadKey();
-    if (key == 'Y' || key == 'y') {
+    const std::uint8_t answer = Upcase(ed.console.NextKey().Char());
+    if (answer == 'Y') {
       ed.console.Write("Yes");
       return true;
     }
-    if (key == 'N' || key == 'n') {
+    if (answer == 'N') {
       ed.console.Write("No");
       return false;
     }
@@ -104,19 +104,23 @@ bool ReadValue(Editor& ed, std::int16_t& value) {
 
 std::string UpperStr(std::string_view text) {
   std::string upper(text.substr(0, kMaxText));
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : upper) c = static_cast<char>(Upcase(static_cast<std::uint8_t>(c)));
   return upper;
 }
 
-bool NameHasDot(const EditorState& state) {
+bool NameHasDot(std::string_view name) {
   // Only the file's own name counts: ../menu and MY.DESIGNS/MENU still get their extension.
-  return DosBaseName(state.ProgramName).find('.') != std::string_view::npos;
+  return DosBaseName(name).find('.') != std::string_view::npos;
 }
 
 std::string FileNameWithDefault(const EditorState& state, std::string_view extension) {
-  if (NameHasDot(state)) return state.ProgramName;
-  return state.ProgramName + std::string(extension);
+  return FileNameWithDefault(std::string_view(state.ProgramName), extension);
+}
+
+std::string FileNameWithDefault(std::string_view name, std::string_view extension) {
+  std::string file_name(name);
+  if (!NameHasDot(name)) file_name += extension;
+  return file_name;
 }
 
 void SetCursorSize(Editor& ed, int lines) {

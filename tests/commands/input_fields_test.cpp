@@ -135,11 +135,12 @@ TEST(InputField, OtherKeysAddNothing) {
     EXPECT_FALSE(s.ed.design.HasInputFields) << keys;
     EXPECT_EQ(s.TextAt(1, 25, 7), "F1:Help") << keys;
   }
-  // A key without a character answers with its 0; its scan code is read by the next pass as
-  // an ordinary key, so F10's 68 then acts as the D command.
+  // A key without a character is taken whole: its scan code does not wait to act as a
+  // command letter afterwards (F10's 68 would be D, an area erase).
   HeadlessSession s;
   s.Run("I{F10}");
-  EXPECT_TRUE(s.ed.state.ErasePending);
+  EXPECT_FALSE(s.ed.state.ErasePending);
+  EXPECT_EQ(s.ed.state.LastKey, 'I');
 }
 
 TEST(InputField, StringLengthsOfZeroOrLessMarkNothing) {

@@ -94,11 +94,12 @@ TEST(Box, StyleCInLowerCaseUsesTheDrawCharacterAndOtherKeysAreIgnored) {
   HeadlessSession s;
   s.Start();
   s.ed.design.DrawChar = 'A';
-  // x, Ctrl-B and F10 are ignored at the style question without a sound: Ctrl-B does not
-  // move the cursor, since the loop still sees the B that started the command.
-  s.Loop("bx{Ctrl-B}{F9}{Right}{Right}{Down}{Down}{Enter}");
-  // F9 arrives as 0 and then its scan code 67, which is the letter C.
-  EXPECT_EQ(s.ed.state.BoxStyle, 'C');
+  // x, Ctrl-B and F9 are ignored at the style question without a sound: Ctrl-B does not
+  // move the cursor, since the loop still sees the B that started the command. F9 is taken
+  // whole, so its scan code 67 is not read as the letter C.
+  s.Loop("bx{Ctrl-B}{F9}d{Right}{Right}{Down}{Down}{Enter}");
+  EXPECT_EQ(s.ed.state.BoxStyle, 'd');
+  EXPECT_EQ(s.monitor.Bells(), 0);
   HeadlessSession t;
   t.Start();
   t.ed.design.DrawChar = 'A';
