@@ -9,7 +9,7 @@ ifeq ($(WERROR),1)
 CMAKE_FLAGS += -DVELM_WERROR=ON
 endif
 
-.PHONY: run test build configure setup bench fuzz clean
+.PHONY: run test test-fast build configure setup bench fuzz clean
 
 # Installs the Debian packages that are missing (tools/packages.txt); VELM_NO_SETUP=1 skips it.
 setup:
@@ -27,7 +27,12 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The unit and key-script tests alone: no real program in a terminal, no target toolchain.
+test-fast: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L fast
+
 bench: build
+	./$(BUILD)/bench/velm_bench_side_by_side ./$(BUILD)/velmscreen ./$(BUILD)/bench/velm_bench_floor tests/fixtures/app/PALETTE.VSD
 	./$(BUILD)/bench/velm_bench_keys
 	./$(BUILD)/bench/velm_bench_bytes ./$(BUILD)/velmscreen xterm-256color
 	./$(BUILD)/bench/velm_bench_bytes ./$(BUILD)/velmscreen tmux-256color

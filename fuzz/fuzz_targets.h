@@ -31,17 +31,8 @@ inline void Require(bool holds, const char* what) {
   if (!holds) Fail(what);
 }
 
-// What a design file gives the editor, compared part by part (the clip grids are not in the
-// file).
-inline bool SameLoaded(const LoadedDesign& a, const LoadedDesign& b) {
-  const Design& x = a.design;
-  const Design& y = b.design;
-  return x.CharGrid == y.CharGrid && x.ForeGrid == y.ForeGrid && x.BackGrid == y.BackGrid &&
-         x.Used == y.Used && x.InputFields == y.InputFields &&
-         x.InputFieldCount == y.InputFieldCount && x.HasInputFields == y.HasInputFields &&
-         x.Teletypes == y.Teletypes && x.TeletypeCount == y.TeletypeCount &&
-         x.HasTeletype == y.HasTeletype && a.CurFore == b.CurFore && a.CurBack == b.CurBack;
-}
+// What a design file gives the editor: the whole design.
+inline bool SameLoaded(const LoadedDesign& a, const LoadedDesign& b) { return a.design == b.design; }
 
 // The design file reader: never fails on any bytes, and a file it accepts, written back and
 // read again, gives the same design.
@@ -51,14 +42,11 @@ inline void FuzzDesignFile(std::string_view bytes) {
     Require(!first.reason.empty(), "a refused design file has a reason");
     return;
   }
-  EditorState state;
-  state.CurFore = first.loaded.CurFore;
-  state.CurBack = first.loaded.CurBack;
-  const std::string written = DesignFileBytes(first.loaded.design, state);
+  const std::string written = DesignFileBytes(first.loaded.design);
   const DesignFileRead second = ReadDesignFile(written);
   Require(second.ok, "a design file written from an accepted one is accepted");
   Require(SameLoaded(first.loaded, second.loaded), "a design file reads back as it was written");
-  Require(DesignFileBytes(second.loaded.design, state) == written,
+  Require(DesignFileBytes(second.loaded.design) == written,
           "a design file written twice gives the same bytes");
 }
 

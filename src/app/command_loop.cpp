@@ -21,10 +21,10 @@ namespace velm {
 
 namespace {
 
-constexpr std::uint8_t kCtrlB = 2, kCtrlD = 4, kCtrlK = 11, kCtrlL = 12, kCtrlR = 18,
-                       kCtrlT = 20, kCtrlY = 25, kCtrlZ = 26, kEnter = 13, kEsc = 27;
-constexpr std::uint8_t kScanUp = 72, kScanDown = 80, kScanRight = 77, kScanLeft = 75,
-                       kScanF1 = 59, kScanF10 = 68;
+constexpr std::uint8_t kCtrlB = keys::Ctrl('B'), kCtrlD = keys::Ctrl('D'),
+                       kCtrlK = keys::Ctrl('K'), kCtrlL = keys::Ctrl('L'),
+                       kCtrlR = keys::Ctrl('R'), kCtrlT = keys::Ctrl('T'),
+                       kCtrlY = keys::Ctrl('Y'), kCtrlZ = keys::Ctrl('Z');
 
 // The first stage: one key, one handler. Keys not listed do nothing.
 constexpr std::array kCommands = {
@@ -33,7 +33,7 @@ constexpr std::array kCommands = {
     Command{'Y', HandleTeletypeKey},
     Command{'B', HandleBoxKey},
     Command{'F', HandleFillKey},
-    Command{kEnter, HandleEnterKey},
+    Command{keys::kEnter, HandleEnterKey},
     Command{'D', HandleAreaEraseKey},
     Command{'C', HandleColourKey},
     Command{'E', HandleEraseAllKey, AfterStep::ShowCursor},
@@ -49,10 +49,6 @@ constexpr std::array kCommands = {
     Command{kCtrlY, HandleRedoKey},
 };
 
-std::uint8_t UpcaseLetter(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
-
 void RunAfterStep(Editor& ed, AfterStep after) {
   EditorState& st = ed.state;
   switch (after) {
@@ -63,14 +59,14 @@ void RunAfterStep(Editor& ed, AfterStep after) {
       st.CursorCol = 40;
       st.CursorRow = 12;
       st.CursorMode = true;
-      ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
       ShowStatusLine(ed);
       return;
     case AfterStep::ShowCursor:
-      ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
       return;
     case AfterStep::ShowCursorAndStatus:
-      ShowCursorCell(ed, st.DrawChar, st.CurFore);
+      ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
       ShowStatusLine(ed);
       return;
   }
@@ -113,30 +109,38 @@ void RunThirdStage(Editor& ed) {
   if (st.LastKey != 0) return;
   st.LastKey = ed.console.ReadKey();
   switch (st.LastKey) {
-    case kScanUp: MoveCursorTo(ed, st.CursorCol, st.CursorRow - 1); break;
-    case kScanDown: MoveCursorTo(ed, st.CursorCol, st.CursorRow + 1); break;
-    case kScanRight: MoveCursorTo(ed, st.CursorCol + 1, st.CursorRow); break;
-    case kScanLeft: MoveCursorTo(ed, st.CursorCol - 1, st.CursorRow); break;
+    case scan::kUp: MoveCursorTo(ed, st.CursorCol, st.CursorRow - 1); break;
+    case scan::kDown: MoveCursorTo(ed, st.CursorCol, st.CursorRow + 1); break;
+    case scan::kRight: MoveCursorTo(ed, st.CursorCol + 1, st.CursorRow); break;
+    case scan::kLeft: MoveCursorTo(ed, st.CursorCol - 1, st.CursorRow); break;
     default: break;
   }
-  if (st.LastKey == kScanF1) {
+  if (st.LastKey == scan::kF1) {
     // The key that closes the help screen goes on through the tests below and the end test.
     ShowHelp(ed);
-    ShowCursorCell(ed, st.DrawChar, st.CurFore);
+    ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   }
-  if (st.LastKey == kScanF10) {
+  if (st.LastKey == scan::kF10) {
     st.CursorMode = !st.CursorMode;
     ed.console.TextColor(15);
     ed.console.GotoXY(67, kStatusRow);
     ed.console.ClrEol();
     ed.console.Write(st.CursorMode ? "Cursor mode" : "Draw mode");
-    ed.console.TextColor(st.CurFore);
+    ed.console.TextColor(ed.design.CurFore);
   }
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
-  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
+}
+
+// Moves to the corner a command waits for go with that command's step.
+UndoHistory::Waiting WaitingCommand(const EditorState& st) {
+  return WaitsForCorner(st) || WaitsForDestination(st) ? UndoHistory::Waiting::ForCorner
+                                                       : UndoHistory::Waiting::Nothing;
 }
 
 }  // namespace
+
+std::span<const Command> CommandTable() { return kCommands; }
 
 const Command* FindCommand(std::uint8_t key) {
   for (const Command& command : kCommands)
@@ -154,7 +158,7 @@ void MoveCursorTo(Editor& ed, int col, int row) {
   st.CursorRow = static_cast<std::int16_t>(row);
   ClampAndGrow(st.CursorCol, st.CursorRow, used.FirstCol, used.LastCol, used.FirstRow,
                used.LastRow);
-  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
 }
 
 void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
@@ -166,8 +170,8 @@ void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
   con.HighVideo();
   st.DirectWrite = UpperStr(first_argument).find("/M") == std::string::npos;
   con.SetDirectVideo(st.DirectWrite);
-  st.CurFore = 14;
-  st.CurBack = 0;
+  d.CurFore = 14;
+  d.CurBack = 0;
   d.InputFieldCount = 0;
   d.HasInputFields = false;
   d.HasTeletype = false;
@@ -176,7 +180,7 @@ void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
   st.BlockMarked = false;
   st.NamedVariables = true;
   st.EnterSymbol = kEnterSymbol;
-  st.DrawChar = 219;
+  d.DrawChar = 219;
   st.CursorMode = true;
   ResetDesign(d);
   d.Used = UsedArea{80, 0, 24, 0};
@@ -185,7 +189,7 @@ void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
   st.CursorCol = 40;
   st.CursorRow = 12;
   con.GotoXY(40, 12);
-  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   ed.history.Reset(d);
 }
 
@@ -206,11 +210,11 @@ void RunCommandPass(Editor& ed) {
     st.LastKey = 0;  // no key: nothing for the later stages, and no Esc for the end test
     HandleMouse(ed, *input.mouse);
     start.Painting = !st.CursorMode;  // moves, as the arrow keys make them
-    ed.history.Record(ed.design, st, start);
+    ed.history.Record(ed.design, st, start, WaitingCommand(st));
     return;
   }
   st.LastKey = input.key;
-  const Command* command = FindCommand(UpcaseLetter(st.LastKey));
+  const Command* command = FindCommand(Upcase(st.LastKey));
   if (command) {
     command->handler(ed);
     RunAfterStep(ed, command->after);
@@ -220,7 +224,7 @@ void RunCommandPass(Editor& ed) {
   // Whatever the pass changed in the design is one step; moves and painting in Draw mode
   // join the painting before them.
   start.Painting = !command && !st.CursorMode;
-  ed.history.Record(ed.design, st, start);
+  ed.history.Record(ed.design, st, start, WaitingCommand(st));
 }
 
 int RunCommandLoop(Editor& ed) {
@@ -233,7 +237,7 @@ int RunCommandLoop(Editor& ed) {
     ShowStatusLine(ed);
     do {
       RunCommandPass(ed);
-    } while (!(st.LastKey == kEsc && !con.KeyPressed()));
+    } while (!(st.LastKey == keys::kEsc && !con.KeyPressed()));
     ClearMessageLine(ed);
     con.TextColor(14);
     con.Write("Are you sure you want to exit? (Y/N) ");

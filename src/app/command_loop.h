@@ -1,5 +1,6 @@
 #pragma once
 // The main program: start-up, the command loop and shut-down.
+#include <span>
 #include <string_view>
 
 #include "editor/console.h"
@@ -24,6 +25,8 @@ struct Command {
 
 // The first-stage command of an upper-cased key, or nothing.
 const Command* FindCommand(std::uint8_t key);
+// The whole first-stage table, one entry a key.
+std::span<const Command> CommandTable();
 
 // Start-up: the console set up, "/M" read from the first argument (any case, anywhere in
 // it), the defaults, an empty design, the title screen waiting for a key (when show_title),

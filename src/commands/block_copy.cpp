@@ -12,28 +12,16 @@ constexpr std::uint8_t kClearedFore = 14;
 constexpr int kLastPasteCol = 79;  // the cursor's own limits
 constexpr int kLastPasteRow = 24;
 
-std::uint8_t UpcaseLetter(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
-
 void SetCurrentColours(Editor& ed) {
-  ed.console.TextColor(ed.state.CurFore);
-  ed.console.TextBackground(ed.state.CurBack);
-}
-
-// A key for a question: a key without a character is taken whole, so its scan code cannot
-// turn into a command letter afterwards.
-std::uint8_t ReadWholeKey(Console& con) {
-  const std::uint8_t key = con.ReadKey();
-  if (key == 0) con.ReadKey();
-  return key;
+  ed.console.TextColor(ed.design.CurFore);
+  ed.console.TextBackground(ed.design.CurBack);
 }
 
 // "-" and the second key after "^K": the key as its glyph, so a control key shows rather
 // than acting on the console.
 void EchoSecondKey(Console& con, std::uint8_t key) {
   con.Write("-");
-  if (key != 0) con.Screen().Put(con.WhereX(), con.WhereY(), {UpcaseLetter(key), con.TextAttr()});
+  if (key != 0) con.Screen().Put(con.WhereX(), con.WhereY(), {Upcase(key), con.TextAttr()});
 }
 
 // A message for the user to read: held until the next key arrives, which the loop then takes.
@@ -74,7 +62,7 @@ void PasteBlock(Editor& ed) {
   EditorState& st = ed.state;
   Console& con = ed.console;
   ShowMessage(ed, "Do you want to (C)Copy or (M)Move? ", 14);
-  st.MoveBlock = UpcaseLetter(ReadWholeKey(con)) != 'C';
+  st.MoveBlock = Upcase(con.NextKey().Char()) != 'C';
   st.BlockMarked = false;
   st.DestCol = st.CursorCol;
   st.DestRow = st.CursorRow;
@@ -87,20 +75,21 @@ void PasteBlock(Editor& ed) {
   RedrawDesign(ed);
   ShowStatusLine(ed);
   // The redraw wiped the cursor block; in Draw mode the cell keeps what was pasted there.
-  if (st.CursorMode) ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  if (st.CursorMode) ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
 }
 
 }  // namespace
 
 void CopyBlock(Design& d, const EditorState& st) {
   if (d.Used.FirstCol > st.BlockLeftCol) d.Used.FirstCol = st.BlockLeftCol;
-  // Every cell goes into the clip grids before anything is pasted. Cells off the grid read
-  // as 0 and write nowhere.
+  // Every cell is copied before anything is pasted, so an overlapping destination gets the
+  // cells as they were. Cells off the grid read as 0 and write nowhere.
+  CellGrid chars, fores, backs;
   for (int col = st.BlockLeftCol; col <= st.BlockRightCol; ++col) {
     for (int row = st.BlockTopRow; row <= st.BlockBottomRow; ++row) {
-      d.ClipCharGrid.Set(col, row, d.CharGrid.Get(col, row));
-      d.ClipForeGrid.Set(col, row, d.ForeGrid.Get(col, row));
-      d.ClipBackGrid.Set(col, row, d.BackGrid.Get(col, row));
+      chars.Set(col, row, d.CharGrid.Get(col, row));
+      fores.Set(col, row, d.ForeGrid.Get(col, row));
+      backs.Set(col, row, d.BackGrid.Get(col, row));
       if (!st.MoveBlock) continue;
       d.CharGrid.Set(col, row, kBlank);
       d.ForeGrid.Set(col, row, kClearedFore);
@@ -120,12 +109,14 @@ void CopyBlock(Design& d, const EditorState& st) {
         continue;
       ClampAndGrow(target_col, target_row, d.Used.FirstCol, d.Used.LastCol, d.Used.FirstRow,
                    d.Used.LastRow);
-      d.CharGrid.Set(target_col, target_row, d.ClipCharGrid.Get(col, row));
-      d.ForeGrid.Set(target_col, target_row, d.ClipForeGrid.Get(col, row));
-      d.BackGrid.Set(target_col, target_row, d.ClipBackGrid.Get(col, row));
+      d.CharGrid.Set(target_col, target_row, chars.Get(col, row));
+      d.ForeGrid.Set(target_col, target_row, fores.Get(col, row));
+      d.BackGrid.Set(target_col, target_row, backs.Get(col, row));
     }
   }
 }
+
+bool WaitsForDestination(const EditorState& st) { return st.BlockMarked; }
 
 void HandleBlockKey(Editor& ed) {
   EditorState& st = ed.state;
@@ -133,10 +124,10 @@ void HandleBlockKey(Editor& ed) {
   con.GotoXY(1, 1);
   con.ClrEol();
   con.Write("^K");
-  st.LastKey = ReadWholeKey(con);
+  st.LastKey = con.NextKey().Char();
   EchoSecondKey(con, st.LastKey);
   con.GotoXY(st.CursorCol, st.CursorRow);
-  switch (UpcaseLetter(st.LastKey)) {
+  switch (Upcase(st.LastKey)) {
     case 'B': BeginBlock(ed); break;
     case 'K': EndBlock(ed); break;
     case 'C':

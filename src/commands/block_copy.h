@@ -15,8 +15,11 @@ namespace velm {
 // blank in LastKey, so the loop does nothing more for it.
 void HandleBlockKey(Editor& ed);
 
+// A marked block waits for Ctrl-K C at its destination.
+bool WaitsForDestination(const EditorState& state);
+
 // Copies (or moves, with MoveBlock) the marked block so that its upper-left cell lands on
-// (DestCol, DestRow). The block goes through the clip grids first, so an overlapping
+// (DestCol, DestRow). The block goes through a copy of its cells first, so an overlapping
 // destination receives the cells as they were; a move clears the source (blank, colour 14
 // on 0) before the paste. Target cells past column 79 or row 24 are dropped; the others land
 // in place and widen the UsedArea.

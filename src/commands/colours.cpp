@@ -14,7 +14,6 @@ constexpr int kBackgroundColourLimit = 8;
 // The number ReadDrawChar takes as "cancel", as the draw character prompt always has.
 constexpr int kCancelCharNumber = 72;
 
-std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 void WriteRightAligned3(Console& con, int value) {
   char text[16];
@@ -28,12 +27,10 @@ void ColourCursorCell(Editor& ed) {
   EditorState& st = ed.state;
   Console& con = ed.console;
   con.GotoXY(st.CursorCol, st.CursorRow);
-  con.TextColor(st.CurFore);
-  ed.design.ForeGrid.Set(st.CursorCol, st.CursorRow, LowByte(st.CurFore));
-  con.TextBackground(st.CurBack);
-  ed.design.BackGrid.Set(st.CursorCol, st.CursorRow, LowByte(st.CurBack));
-  GrowUsedArea(ed.design.Used, st.CursorCol, st.CursorRow);
-  WriteCell(ed, st.CursorCol, st.CursorRow, st.DrawChar);
+  con.TextColor(ed.design.CurFore);
+  con.TextBackground(ed.design.CurBack);
+  StoreColours(ed.design, st.CursorCol, st.CursorRow, ed.design.CurFore, ed.design.CurBack);
+  WriteCell(ed, st.CursorCol, st.CursorRow, ed.design.DrawChar);
   ShowStatusLine(ed);
   con.GotoXY(st.CursorCol, st.CursorRow);
 }
@@ -42,7 +39,7 @@ void ColourCursorCell(Editor& ed) {
 // marks the cursor again.
 void EndCancelledCharEntry(Editor& ed) {
   ShowStatusLine(ed);
-  ShowCursorCell(ed, ed.state.DrawChar, ed.state.CurFore);
+  ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
 }
 
 }  // namespace
@@ -68,11 +65,11 @@ void HandleColourKey(Editor& ed) {
     ShowColourChoices(ed, limit);
     ReadValue(ed, st.ColourNumber);  // an empty entry keeps the number typed before
   } while (LowByte(st.ColourNumber) > limit);
-  if (text_colour) st.CurFore = st.ColourNumber;
-  if (background) st.CurBack = st.ColourNumber;
-  ed.console.TextColor(st.CurFore);
-  ed.console.TextBackground(st.CurBack);
-  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  if (text_colour) ed.design.CurFore = st.ColourNumber;
+  if (background) ed.design.CurBack = st.ColourNumber;
+  ed.console.TextColor(ed.design.CurFore);
+  ed.console.TextBackground(ed.design.CurBack);
+  ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   ShowStatusLine(ed);
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
 }
@@ -89,10 +86,10 @@ bool ReadDrawChar(Editor& ed) {
     st.CursorMode = true;
     return false;
   }
-  st.DrawChar = LowByte(number);
+  ed.design.DrawChar = LowByte(number);
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
-  ed.design.CharGrid.Set(st.CursorCol, st.CursorRow, st.DrawChar);
-  WriteCell(ed, st.CursorCol, st.CursorRow, st.DrawChar);
+  ed.design.CharGrid.Set(st.CursorCol, st.CursorRow, ed.design.DrawChar);
+  WriteCell(ed, st.CursorCol, st.CursorRow, ed.design.DrawChar);
   st.CursorMode = false;
   ShowStatusLine(ed);
   return true;
@@ -106,7 +103,6 @@ void HandleCharNumberKey(Editor& ed) {
 }
 
 void ShowCharTable(Editor& ed) {
-  EditorState& st = ed.state;
   Console& con = ed.console;
   con.ClrScr();
   DrawBox(ed, 2, 2, 75, 23, 'D', false);
@@ -118,9 +114,9 @@ void ShowCharTable(Editor& ed) {
   for (int code = 123; code <= 255; ++code) {
     con.GotoXY(col, row);
     con.TextColor(14);
-    con.TextBackground(st.CurFore);
+    con.TextBackground(ed.design.CurFore);
     WriteRightAligned3(con, code);
-    con.TextBackground(st.CurBack);
+    con.TextBackground(ed.design.CurBack);
     con.WriteChar(' ');
     con.WriteChar(static_cast<std::uint8_t>(code));
     con.Writeln();
@@ -129,8 +125,8 @@ void ShowCharTable(Editor& ed) {
       col += kColumnStep;
     }
   }
-  con.TextColor(st.CurFore);
-  con.TextBackground(st.CurBack);
+  con.TextColor(ed.design.CurFore);
+  con.TextBackground(ed.design.CurBack);
   con.Window(1, 1, kScreenColumns, kScreenRows);
 }
 

@@ -165,7 +165,7 @@ void AppendField(Editor& ed, const InputField& field) {
 
 // Character 254 in the cells of a String field, as far as the row has cells.
 void MarkStringField(Editor& ed, int col, int row, int length) {
-  EditorState& st = ed.state;
+  Design& d = ed.design;
   Console& con = ed.console;
   // Shown in the colours in force: CurFore on CurBack after a number was typed, since the
   // length entry ends by redrawing the StatusLine.
@@ -173,10 +173,7 @@ void MarkStringField(Editor& ed, int col, int row, int length) {
   const int last_col = std::min(col + length - 1, kGridColumns);
   for (int c = col; c <= last_col; ++c) {
     con.WriteChar(kFieldMark);
-    ed.design.CharGrid.Set(c, row, kFieldMark);
-    ed.design.ForeGrid.Set(c, row, static_cast<std::uint8_t>(st.CurFore & 0xFF));
-    ed.design.BackGrid.Set(c, row, static_cast<std::uint8_t>(st.CurBack & 0xFF));
-    GrowUsedArea(ed.design.Used, c, row);
+    StoreCell(d, c, row, kFieldMark, d.CurFore, d.CurBack);
   }
   con.GotoXY(col, row);
 }
@@ -193,8 +190,9 @@ void AddInputField(Editor& ed, int col, int row) {
   }
   ClearMessageLine(ed);
   con.Write("Variable type (I)Integer (R)Real (S)String  --> ");
-  std::uint8_t key = con.ReadKey();
-  if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
+  // Taken whole: the scan code of a key without a character is no answer, nor a command
+  // after the question.
+  const std::uint8_t key = Upcase(con.NextKey().Char());
 
   if (key == 'I' || key == 'R') {
     const FieldType type = key == 'I' ? FieldType::Integer : FieldType::Real;

@@ -8,13 +8,7 @@ namespace velm {
 namespace {
 
 constexpr std::uint8_t kBlank = 32;
-constexpr std::uint8_t kEnter = 13, kEsc = 27;
 
-std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
-
-std::uint8_t UpcaseLetter(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
 
 // The six characters of a box style.
 struct BoxChars {
@@ -22,7 +16,7 @@ struct BoxChars {
 };
 
 BoxChars BoxCharsFor(std::uint8_t style, std::uint8_t draw_char) {
-  switch (UpcaseLetter(style)) {
+  switch (Upcase(style)) {
     case 'D': return {205, 186, 201, 187, 200, 188};
     case 'S': return {196, 179, 218, 191, 192, 217};
     default: return {draw_char, draw_char, draw_char, draw_char, draw_char, draw_char};
@@ -30,8 +24,8 @@ BoxChars BoxCharsFor(std::uint8_t style, std::uint8_t draw_char) {
 }
 
 void SetCurrentColours(Editor& ed) {
-  ed.console.TextColor(ed.state.CurFore);
-  ed.console.TextBackground(ed.state.CurBack);
+  ed.console.TextColor(ed.design.CurFore);
+  ed.console.TextBackground(ed.design.CurBack);
 }
 
 // A corner prompt ends with the picture of the Enter key.
@@ -53,18 +47,9 @@ void HoldPromptUntilKey(Editor& ed) { ed.console.WaitForKeyPress(); }
 // are ignored without a sound.
 std::uint8_t ReadChoice(Editor& ed, std::string_view choices) {
   for (;;) {
-    const std::uint8_t key = ed.console.ReadKey();
-    if (choices.find(static_cast<char>(UpcaseLetter(key))) != std::string_view::npos) return key;
+    const std::uint8_t key = ed.console.NextKey().Char();
+    if (key != 0 && choices.find(static_cast<char>(Upcase(key))) != std::string_view::npos) return key;
   }
-}
-
-// The part of columns c1..c2 / rows r1..r2 that lies on the grid, as loop bounds.
-struct CellRange {
-  int first_col, last_col, first_row, last_row;
-};
-CellRange OnGrid(int c1, int c2, int r1, int r2) {
-  return {std::max(c1, 1), std::min(c2, kGridColumns), std::max(r1, 1),
-          std::min(r2, kGridRows)};
 }
 
 void FillArea(Editor& ed, bool foreground) {
@@ -73,13 +58,11 @@ void FillArea(Editor& ed, bool foreground) {
   const CellRange area = OnGrid(st.AnchorCol, st.CursorCol, st.AnchorRow, st.CursorRow);
   for (int col = area.first_col; col <= area.last_col; ++col) {
     for (int row = area.first_row; row <= area.last_row; ++row) {
-      ed.console.TextBackground(st.CurBack);
-      WriteCell(ed, col, row, foreground ? st.DrawChar : kBlank);
+      ed.console.TextBackground(ed.design.CurBack);
+      WriteCell(ed, col, row, foreground ? ed.design.DrawChar : kBlank);
       // A background fill keeps the cell's character: only its colours change.
-      if (foreground) d.CharGrid.Set(col, row, st.DrawChar);
-      d.ForeGrid.Set(col, row, LowByte(st.CurFore));
-      d.BackGrid.Set(col, row, LowByte(st.CurBack));
-      GrowUsedArea(d.Used, col, row);
+      if (foreground) StoreCell(d, col, row, d.DrawChar, d.CurFore, d.CurBack);
+      else StoreColours(d, col, row, d.CurFore, d.CurBack);
     }
   }
 }
@@ -88,15 +71,15 @@ void FillArea(Editor& ed, bool foreground) {
 // the Enter that started it, so the Esc does not go on to the exit question.
 bool CompleteFill(Editor& ed) {
   EditorState& st = ed.state;
-  ShowMessage(ed, "<B>ackground fill, or <F>oreground fill", st.CurFore);
+  ShowMessage(ed, "<B>ackground fill, or <F>oreground fill", ed.design.CurFore);
   st.LastKey = ReadChoice(ed, "BF\x1B");
-  if (st.LastKey == kEsc) {
-    st.LastKey = kEnter;
+  if (st.LastKey == keys::kEsc) {
+    st.LastKey = keys::kEnter;
     ClearMessageLine(ed);
     ShowStatusLine(ed);
     return false;
   }
-  st.FillPending = UpcaseLetter(st.LastKey) == 'F';
+  st.FillPending = Upcase(st.LastKey) == 'F';
   NormaliseCorners(st);
   FillArea(ed, st.FillPending);
   ShowStatusLine(ed);
@@ -113,6 +96,10 @@ void CompleteErase(Editor& ed) {
 }
 
 }  // namespace
+
+bool WaitsForCorner(const EditorState& st) {
+  return st.BoxPending || st.FillPending || st.ErasePending;
+}
 
 void WriteCell(Editor& ed, int col, int row, std::uint8_t ch) {
   if (!ScreenMemory::Contains(col, row)) return;
@@ -131,20 +118,16 @@ void NormaliseCorners(EditorState& st) {
 }
 
 void DrawBox(Editor& ed, int c1, int r1, int c2, int r2, std::uint8_t style, bool store) {
-  const EditorState& st = ed.state;
   Design& d = ed.design;
-  const BoxChars chars = BoxCharsFor(style, st.DrawChar);
-  ed.console.TextColor(st.CurFore);
+  const BoxChars chars = BoxCharsFor(style, d.DrawChar);
+  ed.console.TextColor(ed.design.CurFore);
   const auto put = [&](int col, int row, std::uint8_t ch) {
     WriteCell(ed, col, row, ch);
-    if (!store) return;
-    d.CharGrid.Set(col, row, ch);
-    d.ForeGrid.Set(col, row, LowByte(st.CurFore));
-    d.BackGrid.Set(col, row, LowByte(st.CurBack));
-    GrowUsedArea(d.Used, col, row);
+    if (store) StoreCell(d, col, row, ch, d.CurFore, d.CurBack);
   };
   // Only the columns and rows on the grid are visited; the cells off it have nowhere to go.
-  for (int col = std::max(c1 + 1, 1); col <= std::min(c2 - 1, kGridColumns); ++col) {
+  const CellRange inside = OnGrid(c1 + 1, c2 - 1, r1 + 1, r2 - 1);
+  for (int col = inside.first_col; col <= inside.last_col; ++col) {
     put(col, r1, chars.horizontal);
     put(col, r2, chars.horizontal);
   }
@@ -152,7 +135,7 @@ void DrawBox(Editor& ed, int c1, int r1, int c2, int r2, std::uint8_t style, boo
   put(c2, r1, chars.upper_right);
   put(c1, r2, chars.lower_left);
   put(c2, r2, chars.lower_right);
-  for (int row = std::max(r1 + 1, 1); row <= std::min(r2 - 1, kGridRows); ++row) {
+  for (int row = inside.first_row; row <= inside.last_row; ++row) {
     put(c1, row, chars.vertical);
     put(c2, row, chars.vertical);
   }
@@ -160,7 +143,7 @@ void DrawBox(Editor& ed, int c1, int r1, int c2, int r2, std::uint8_t style, boo
 
 void EraseArea(Editor& ed, int c1, int c2, int r1, int r2) {
   Design& d = ed.design;
-  const std::uint8_t fore = LowByte(ed.state.CurBack);
+  const std::uint8_t fore = LowByte(ed.design.CurBack);
   const CellRange area = OnGrid(c1, c2, r1, r2);
   for (int col = area.first_col; col <= area.last_col; ++col) {
     for (int row = area.first_row; row <= area.last_row; ++row) {
@@ -205,7 +188,7 @@ void HandleBoxKey(Editor& ed) {
     con.TextColor(piece.colour);
     con.Write(piece.text);
   }
-  con.TextColor(st.CurFore);
+  con.TextColor(ed.design.CurFore);
   st.BoxStyle = ReadChoice(ed, "CDS");
   ClearMessageLine(ed);
   st.CursorMode = true;
@@ -266,7 +249,7 @@ void HandleEnterKey(Editor& ed) {
   // The corner cell is shown as a cursor move would show it: the block in Cursor mode, the
   // draw character in the current colours in Draw mode.
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
-  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   st.FillPending = false;
   st.BoxPending = false;
 }

@@ -22,6 +22,9 @@ void HandleAreaEraseKey(Editor& ed);  // D
 void HandleEnterKey(Editor& ed);      // Enter: completes what is pending
 void HandleEraseAllKey(Editor& ed);   // E: EraseAll
 
+// A box, fill or area erase waits for Enter at its second corner.
+bool WaitsForCorner(const EditorState& state);
+
 // Draws a box outline from (c1, r1) to (c2, r2), c1 <= c2 and r1 <= r2, in CurFore on the
 // background in force. style (either case): 'C' the draw character all round, 'D' double
 // line, 'S' single line. With store the cells also go into the design (character, CurFore,

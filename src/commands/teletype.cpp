@@ -32,12 +32,12 @@ void HandleTeletypeKey(Editor& ed) {
   con.TextColor(14);
   ClearMessageLine(ed);
   con.Write("Key in Teletype text at current cursor position...");
-  con.TextColor(st.CurFore);
-  con.TextBackground(st.CurBack);
+  con.TextColor(ed.design.CurFore);
+  con.TextBackground(ed.design.CurBack);
   con.GotoXY(st.CursorCol, st.CursorRow);
 
   TeletypeLine line;
-  line.Fore = st.CurFore;
+  line.Fore = ed.design.CurFore;
   line.Col = st.CursorCol;
   line.Row = st.CursorRow;
   line.Frequency = st.TeletypeFrequency;

@@ -6,7 +6,6 @@ namespace velm {
 
 namespace {
 
-constexpr std::uint8_t kBackspace = 8, kEnter = 13;
 constexpr std::string_view kTextPrompt = "Key in text at current cursor position...";
 
 // Steps shared by both commands before typing: the prompt in yellow in Draw mode, then the
@@ -18,7 +17,7 @@ void BeginTextEntry(Editor& ed) {
   ClearMessageLine(ed);
   ed.console.Write(kTextPrompt);
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
-  ed.console.TextColor(st.CurFore);
+  ed.console.TextColor(ed.design.CurFore);
   ed.console.TextBackground(ed.design.BackGrid.Get(st.CursorCol, st.CursorRow));
 }
 
@@ -28,7 +27,7 @@ void PlaceLineBuffer(Editor& ed) {
   EditorState& st = ed.state;
   const auto length = static_cast<std::int16_t>(st.LineBuffer.size());
   for (const char c : st.LineBuffer) {
-    if (st.CursorCol <= kGridColumns) ShowCursorCell(ed, static_cast<std::uint8_t>(c), st.CurFore);
+    if (st.CursorCol <= kGridColumns) ShowCursorCell(ed, static_cast<std::uint8_t>(c), ed.design.CurFore);
     ++st.CursorCol;
   }
   st.CursorMode = true;
@@ -62,10 +61,10 @@ void HandleCentredTextKey(Editor& ed) {
   st.LineBuffer.clear();
   const int start_col = st.CursorCol;
   do {
-    st.LastKey = ed.console.ReadKey();
-    if (st.LastKey == kBackspace) {
+    st.LastKey = ed.console.ReadKey(Console::Pasted::Typed);
+    if (st.LastKey == keys::kBackspace) {
       if (st.LineBuffer.size() >= 2) st.LineBuffer.pop_back();
-    } else if (st.LastKey != kEnter && st.LineBuffer.size() < kMaxText) {
+    } else if (st.LastKey != keys::kEnter && st.LineBuffer.size() < kMaxText) {
       st.LineBuffer.push_back(static_cast<char>(st.LastKey));
     }
     st.CursorCol = static_cast<std::int16_t>(
@@ -74,7 +73,7 @@ void HandleCentredTextKey(Editor& ed) {
     const auto room = static_cast<std::size_t>(std::max(0, kGridColumns - st.CursorCol + 1));
     ed.console.GotoXY(st.CursorCol, st.CursorRow);
     ed.console.Write(std::string_view(st.LineBuffer).substr(0, room));
-  } while (st.LastKey != kEnter);
+  } while (st.LastKey != keys::kEnter);
   PlaceLineBuffer(ed);
 }
 

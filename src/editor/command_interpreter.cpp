@@ -72,10 +72,10 @@ void HandleDosCommandKey(Editor& ed) {
     ExecuteCommand(con, st.CommandLine);
   }
   con.TakeTerminalBack();
-  con.TextBackground(st.CurBack);
+  con.TextBackground(ed.design.CurBack);
   con.ClrScr();
   RedrawDesign(ed);
-  ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   ShowStatusLine(ed);
 }
 

@@ -29,12 +29,12 @@ void Beep(Editor& ed) { ed.console.WriteChar(7); }
 
 bool AskYesNo(Editor& ed) {
   for (;;) {
-    const std::uint8_t key = ed.console.ReadKey();
-    if (key == 'Y' || key == 'y') {
+    const std::uint8_t answer = Upcase(ed.console.NextKey().Char());
+    if (answer == 'Y') {
       ed.console.Write("Yes");
       return true;
     }
-    if (key == 'N' || key == 'n') {
+    if (answer == 'N') {
       ed.console.Write("No");
       return false;
     }
@@ -104,19 +104,23 @@ bool ReadValue(Editor& ed, std::int16_t& value) {
 
 std::string UpperStr(std::string_view text) {
   std::string upper(text.substr(0, kMaxText));
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : upper) c = static_cast<char>(Upcase(static_cast<std::uint8_t>(c)));
   return upper;
 }
 
-bool NameHasDot(const EditorState& state) {
+bool NameHasDot(std::string_view name) {
   // Only the file's own name counts: ../menu and MY.DESIGNS/MENU still get their extension.
-  return DosBaseName(state.ProgramName).find('.') != std::string_view::npos;
+  return DosBaseName(name).find('.') != std::string_view::npos;
 }
 
 std::string FileNameWithDefault(const EditorState& state, std::string_view extension) {
-  if (NameHasDot(state)) return state.ProgramName;
-  return state.ProgramName + std::string(extension);
+  return FileNameWithDefault(std::string_view(state.ProgramName), extension);
+}
+
+std::string FileNameWithDefault(std::string_view name, std::string_view extension) {
+  std::string file_name(name);
+  if (!NameHasDot(name)) file_name += extension;
+  return file_name;
 }
 
 void SetCursorSize(Editor& ed, int lines) {
@@ -145,8 +149,8 @@ void ShowStatusLine(Editor& ed) {
   con.GotoXY(67, kStatusRow);
   con.ClrEol();
   con.Write(ed.state.CursorMode ? "Cursor mode" : "Draw mode");
-  con.TextBackground(ed.state.CurBack);
-  con.TextColor(ed.state.CurFore);
+  con.TextBackground(ed.design.CurBack);
+  con.TextColor(ed.design.CurFore);
   con.GotoXY(ed.state.CursorCol, ed.state.CursorRow);
 }
 
@@ -159,11 +163,11 @@ void RedrawDesign(Editor& ed) {
   const Design& d = ed.design;
   con.TextBackground(0);
   con.ClrScr();
-  const int first_col = d.Used.FirstCol < 1 ? 1 : d.Used.FirstCol;
-  const int last_col = d.Used.LastCol > kGridColumns ? kGridColumns : d.Used.LastCol;
-  const int last_row = d.Used.LastRow > kGridRows ? kGridRows : d.Used.LastRow;
-  for (int row = 1; row <= last_row; ++row) {
-    for (int col = first_col; col <= last_col; ++col) {
+  // From row 1 whatever FirstRow says: a program's save narrows the rows it writes, not
+  // what is shown.
+  const CellRange area = OnGrid(d.Used.FirstCol, d.Used.LastCol, 1, d.Used.LastRow);
+  for (int row = area.first_row; row <= area.last_row; ++row) {
+    for (int col = area.first_col; col <= area.last_col; ++col) {
       const std::uint8_t ch = d.CharGrid.Get(col, row);
       const int fore = d.ForeGrid.Get(col, row);
       const int back = d.BackGrid.Get(col, row);
@@ -203,18 +207,15 @@ void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore) {
     return;
   }
   con.TextColor(fore);
-  con.TextBackground(st.CurBack);
+  con.TextBackground(ed.design.CurBack);
   con.PutGlyph(ch);
-  ed.design.ForeGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(fore & 0xFF));
-  ed.design.BackGrid.Set(st.CursorCol, st.CursorRow, static_cast<std::uint8_t>(st.CurBack & 0xFF));
-  ed.design.CharGrid.Set(st.CursorCol, st.CursorRow, ch);
-  GrowUsedArea(ed.design.Used, st.CursorCol, st.CursorRow);
+  StoreCell(ed.design, st.CursorCol, st.CursorRow, ch, fore, ed.design.CurBack);
 }
 
 void ShowCursorWithoutPainting(Editor& ed) {
   EditorState& st = ed.state;
   if (st.CursorMode) {
-    ShowCursorCell(ed, st.DrawChar, st.CurFore);
+    ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
     return;
   }
   if (CellGrid::Contains(st.CursorCol, st.CursorRow)) ed.console.GotoXY(st.CursorCol, st.CursorRow);

@@ -1,5 +1,6 @@
 #include "editor/design.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace velm {
@@ -45,22 +46,31 @@ void TeletypeTable::Set(int slot, const TeletypeLine& line) {
   text_[i] = CutText(line.Text);
 }
 
+void InputFieldTable::Empty() { pascal_.fill(" "); }
+
+void TeletypeTable::Empty() {
+  col_.fill(0);
+  row_.fill(0);
+  delay_.fill(0);
+  text_.fill(" ");
+}
+
+namespace {
+
+void Empty(CellGrid& grid, OnReset how) { grid.Fill(how == OnReset::Blanks ? 32 : 0); }
+void Empty(std::int16_t& number, OnReset) { number = 0; }
+void Empty(std::uint8_t& number, OnReset) { number = 0; }
+void Empty(bool& flag, OnReset) { flag = false; }
+void Empty(UsedArea& used, OnReset) { used = UsedArea{}; }
+void Empty(InputFieldTable& table, OnReset) { table.Empty(); }
+void Empty(TeletypeTable& table, OnReset) { table.Empty(); }
+
+}  // namespace
+
 void ResetDesign(Design& design) {
-  design.HasInputFields = false;
-  design.CharGrid.Fill(32);
-  design.ForeGrid.Fill(0);
-  design.BackGrid.Fill(0);
-  design.InputFieldCount = 0;
-  design.TeletypeCount = 0;
-  for (int slot = 1; slot <= kTableSlots; ++slot) {
-    design.InputFields.SetPascalSnippet(slot, " ");
-    TeletypeLine line = design.Teletypes.Get(slot);
-    line.Col = 0;
-    line.Row = 0;
-    line.DelayFactor = 0;
-    line.Text = " ";
-    design.Teletypes.Set(slot, line);
-  }
+  ForEachField(design, [](auto& field, OnReset how) {
+    if (how != OnReset::Kept) Empty(field, how);
+  });
 }
 
 void ClampAndGrow(std::int16_t& col, std::int16_t& row, std::int16_t& first_col,
@@ -83,6 +93,26 @@ void GrowUsedArea(UsedArea& used, int col, int row) {
   if (r < used.FirstRow) used.FirstRow = r;
   if (c > used.LastCol) used.LastCol = c;
   if (c < used.FirstCol) used.FirstCol = c;
+}
+
+CellRange OnGrid(int first_col, int last_col, int first_row, int last_row) {
+  return {std::max(first_col, 1), std::min(last_col, kGridColumns), std::max(first_row, 1),
+          std::min(last_row, kGridRows)};
+}
+
+CellRange OnGrid(const UsedArea& used) {
+  return OnGrid(used.FirstCol, used.LastCol, used.FirstRow, used.LastRow);
+}
+
+void StoreColours(Design& design, int col, int row, int fore, int back) {
+  design.ForeGrid.Set(col, row, LowByte(fore));
+  design.BackGrid.Set(col, row, LowByte(back));
+  GrowUsedArea(design.Used, col, row);
+}
+
+void StoreCell(Design& design, int col, int row, std::uint8_t ch, int fore, int back) {
+  design.CharGrid.Set(col, row, ch);
+  StoreColours(design, col, row, fore, back);
 }
 
 void SwapInts(std::int16_t& a, std::int16_t& b) { std::swap(a, b); }

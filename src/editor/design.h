@@ -80,6 +80,9 @@ class InputFieldTable {
   InputField Get(int slot) const;
   void Set(int slot, const InputField& field);  // texts are cut to 80 characters
   void SetPascalSnippet(int slot, const std::string& text);
+  // What ResetDesign leaves: every Pascal snippet one blank, the other texts as they were
+  // (only slots up to the count are read).
+  void Empty();
   bool operator==(const InputFieldTable&) const = default;
 
  private:
@@ -91,6 +94,9 @@ class TeletypeTable {
   static constexpr bool Contains(int slot) { return slot >= 1 && slot <= kTableSlots; }
   TeletypeLine Get(int slot) const;
   void Set(int slot, const TeletypeLine& line);  // the text is cut to 80 characters
+  // What ResetDesign leaves: in every slot Col, Row and DelayFactor 0 and the text one blank;
+  // Frequency and Fore as they were (only slots up to the count are read).
+  void Empty();
   bool operator==(const TeletypeTable&) const = default;
 
  private:
@@ -98,12 +104,18 @@ class TeletypeTable {
   std::array<std::string, kTableSlots> text_;
 };
 
+// What ResetDesign does with a field of the document.
+enum class OnReset {
+  Kept,     // stays as it is
+  Emptied,  // 0, false, an emptied table
+  Blanks,   // a grid of blanks (character 32)
+};
+
+// The one document the editor edits: everything a design file holds, and the draw character
+// that goes with it. Every field is listed once more, in ForEachField below.
 struct Design {
   CellGrid CharGrid;
-  CellGrid ClipCharGrid;
   CellGrid ForeGrid;
-  CellGrid ClipForeGrid;
-  CellGrid ClipBackGrid;
   CellGrid BackGrid;
   UsedArea Used;
   InputFieldTable InputFields;
@@ -112,7 +124,32 @@ struct Design {
   TeletypeTable Teletypes;
   std::int16_t TeletypeCount = 0;
   bool HasTeletype = false;
+  std::int16_t CurFore = 14;  // the current text colour
+  std::int16_t CurBack = 0;   // the current background colour
+  std::uint8_t DrawChar = 219;
+  bool operator==(const Design&) const = default;
 };
+
+// Calls visit(field, on_reset) for every field of the design, in one fixed order. Undo's
+// picture, its comparison and ResetDesign walk this list, so a field added to Design and here
+// is undone and reset with no more work; the design file says on its own which fields it
+// holds, in its own order.
+template <typename SomeDesign, typename Visit>  // Design or const Design
+void ForEachField(SomeDesign& d, Visit&& visit) {
+  visit(d.CharGrid, OnReset::Blanks);
+  visit(d.ForeGrid, OnReset::Emptied);
+  visit(d.BackGrid, OnReset::Emptied);
+  visit(d.InputFieldCount, OnReset::Emptied);
+  visit(d.HasInputFields, OnReset::Emptied);
+  visit(d.TeletypeCount, OnReset::Emptied);
+  visit(d.HasTeletype, OnReset::Kept);
+  visit(d.CurFore, OnReset::Kept);
+  visit(d.CurBack, OnReset::Kept);
+  visit(d.DrawChar, OnReset::Kept);
+  visit(d.InputFields, OnReset::Emptied);
+  visit(d.Teletypes, OnReset::Emptied);
+  visit(d.Used, OnReset::Kept);
+}
 
 // The three characters 17, 196, 217: the picture of the Enter key.
 inline const std::string kEnterSymbol = "\x11\xC4\xD9";
@@ -121,9 +158,6 @@ struct EditorState {
   std::int16_t CursorCol = 40;
   std::int16_t CursorRow = 12;
   bool CursorMode = true;
-  std::int16_t CurFore = 14;
-  std::int16_t CurBack = 0;
-  std::uint8_t DrawChar = 219;
   bool NamedVariables = true;
   bool DirectWrite = true;
   std::uint16_t VideoSegment = 0xB800;
@@ -161,8 +195,8 @@ struct EditorState {
   bool MouseHeld = false;
 };
 
-// Empties the grids and the tables. UsedArea, HasTeletype, the clip grids and the editor
-// state stay as they are.
+// Empties the grids and the tables, as ForEachField says for each field: UsedArea,
+// HasTeletype, the colours and the draw character stay as they are.
 void ResetDesign(Design& design);
 
 // Clamps the position to columns 1..79 and rows 1..24, then widens the rectangle to take it in.
@@ -173,6 +207,28 @@ void ClampAndGrow(std::int16_t& col, std::int16_t& row, std::int16_t& first_col,
 // the cursor, so nothing drawn lies outside what is saved and written. A cell off the grid is
 // skipped; nothing is clamped, so a cell stored in column 80 widens the area to 80.
 void GrowUsedArea(UsedArea& used, int col, int row);
+
+// Columns first_col..last_col and rows first_row..last_row, as loop bounds: empty when a
+// first is past its last.
+struct CellRange {
+  int first_col;
+  int last_col;
+  int first_row;
+  int last_row;
+};
+
+// The part of the rectangle that lies on the grid, so a loop over it reads and writes no
+// cell off the grid.
+CellRange OnGrid(int first_col, int last_col, int first_row, int last_row);
+CellRange OnGrid(const UsedArea& used);
+
+// The byte a number is stored as in a grid: its low 8 bits.
+constexpr std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+
+// A cell drawn into the design: the colours (their low bytes) stored and the UsedArea grown
+// to take the cell in; StoreCell stores the character too. A cell off the grid is skipped.
+void StoreColours(Design& design, int col, int row, int fore, int back);
+void StoreCell(Design& design, int col, int row, std::uint8_t ch, int fore, int back);
 
 void SwapInts(std::int16_t& a, std::int16_t& b);
 

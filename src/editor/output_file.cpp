@@ -6,7 +6,26 @@
 
 namespace velm {
 
-bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view bytes) {
+bool IsDesignFileName(std::string_view file_name) {
+  return UpperStr(file_name).ends_with(kDesignExtension);
+}
+
+bool IsAnsiScreenName(std::string_view file_name) {
+  return UpperStr(file_name).find(".ANS") != std::string::npos;
+}
+
+std::optional<std::string> RefuseDesignFile(std::string_view file_name) {
+  if (IsDesignFileName(file_name)) return "a design file";
+  return std::nullopt;
+}
+
+std::optional<std::string> RefuseAnsiScreenName(std::string_view file_name) {
+  if (IsAnsiScreenName(file_name)) return "an ANSI screen name";
+  return std::nullopt;
+}
+
+bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view bytes,
+                     OutputKind kind) {
   const std::string what = "Cannot write " + std::string(file_name);
   // An empty name (or only a drive or a folder) leaves only the extension, which would make a
   // hidden file on this system.
@@ -16,7 +35,8 @@ bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view by
     return false;
   }
   FileError error;
-  if (WriteWholeFile(file_name, bytes, &error)) return true;
+  const ReplaceRule rule = kind == OutputKind::Design ? RefuseAnsiScreenName : RefuseDesignFile;
+  if (WriteWholeFile(file_name, bytes, &error, rule)) return true;
   ReportFileError(ed, what, error.reason);
   return false;
 }

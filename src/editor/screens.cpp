@@ -195,8 +195,8 @@ void ShowHelp(Editor& ed) {
   con.Write(kPressForCommandMode);
   st.LastKey = con.ReadKey();
   if (st.DirectWrite) {
-    con.TextColor(st.CurFore);
-    con.TextBackground(st.CurBack);
+    con.TextColor(ed.design.CurFore);
+    con.TextBackground(ed.design.CurBack);
   }
   con.Window(1, 1, kScreenColumns, kScreenRows);
   con.ClrScr();

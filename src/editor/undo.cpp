@@ -8,42 +8,53 @@ namespace velm {
 
 namespace {
 
-// The picture of a design: fixed offsets for everything a design file holds, so that two
+// The picture of a design: every field of ForEachField at a fixed offset, so that two
 // pictures compare byte by byte and a step is a list of changed runs. The UsedArea comes
 // last, so a change of it alone is easy to tell.
-constexpr std::size_t kGridBytes = kGridColumns * kGridRows;
 constexpr std::size_t kTextBytes = 1 + kMaxText;  // length, then the text padded
-constexpr std::size_t kCountBytes = 2 + 1 + 2 + 1;
-constexpr std::size_t kFieldBytes = 4 * kTextBytes;
-constexpr std::size_t kTeletypeBytes = 5 * 2 + kTextBytes;
 constexpr std::size_t kUsedBytes = 4 * 2;
-constexpr std::size_t kPictureBytes = 3 * kGridBytes + kCountBytes + kTableSlots * kFieldBytes +
-                                      kTableSlots * kTeletypeBytes + kUsedBytes;
 // Equal bytes shorter than this between two changes stay inside one run: a run's header
 // costs about as much.
 constexpr std::size_t kRunGap = 4;
 
 class PictureWriter {
  public:
-  explicit PictureWriter(std::vector<std::uint8_t>& out) : out_(out) {
-    out_.clear();
-    out_.reserve(kPictureBytes);
-  }
-  void Byte(std::uint8_t value) { out_.push_back(value); }
-  void Int(std::int16_t value) {
+  explicit PictureWriter(std::vector<std::uint8_t>& out) : out_(out) { out_.clear(); }
+  void Put(std::uint8_t value) { out_.push_back(value); }
+  void Put(bool value) { Put(static_cast<std::uint8_t>(value ? 1 : 0)); }
+  void Put(std::int16_t value) {
     const auto bits = static_cast<std::uint16_t>(value);
-    Byte(static_cast<std::uint8_t>(bits & 0xFF));
-    Byte(static_cast<std::uint8_t>(bits >> 8));
+    Put(static_cast<std::uint8_t>(bits & 0xFF));
+    Put(static_cast<std::uint8_t>(bits >> 8));
   }
-  void Text(const std::string& text) {
+  void Put(const std::string& text) {
     const std::size_t length = std::min(text.size(), kMaxText);
-    Byte(static_cast<std::uint8_t>(length));
+    Put(static_cast<std::uint8_t>(length));
     out_.insert(out_.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
     out_.insert(out_.end(), kMaxText - length, 0);
   }
-  void Grid(const CellGrid& grid) {
+  void Put(const CellGrid& grid) {
     for (int col = 1; col <= kGridColumns; ++col)
-      for (int row = 1; row <= kGridRows; ++row) Byte(grid.Get(col, row));
+      for (int row = 1; row <= kGridRows; ++row) Put(grid.Get(col, row));
+  }
+  void Put(const UsedArea& used) {
+    for (const std::int16_t value : {used.FirstCol, used.LastCol, used.FirstRow, used.LastRow}) Put(value);
+  }
+  void Put(const InputFieldTable& table) {
+    for (int slot = 1; slot <= kTableSlots; ++slot) {
+      const InputField field = table.Get(slot);
+      for (const std::string* text : {&field.PascalSnippet, &field.BasicSnippet, &field.DbaseSnippet,
+                                      &field.PrologSnippet})
+        Put(*text);
+    }
+  }
+  void Put(const TeletypeTable& table) {
+    for (int slot = 1; slot <= kTableSlots; ++slot) {
+      const TeletypeLine line = table.Get(slot);
+      for (const std::int16_t value : {line.Col, line.Row, line.Frequency, line.DelayFactor, line.Fore})
+        Put(value);
+      Put(line.Text);
+    }
   }
 
  private:
@@ -53,22 +64,43 @@ class PictureWriter {
 class PictureReader {
  public:
   explicit PictureReader(const std::vector<std::uint8_t>& in) : in_(in) {}
-  std::uint8_t Byte() { return in_[at_++]; }
-  std::int16_t Int() {
-    const std::uint16_t low = Byte();
-    const std::uint16_t high = Byte();
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+  void Get(std::uint8_t& value) { value = in_[at_++]; }
+  void Get(bool& value) { value = in_[at_++] != 0; }
+  void Get(std::int16_t& value) {
+    const std::uint16_t low = in_[at_++];
+    const std::uint16_t high = in_[at_++];
+    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
   }
-  std::string Text() {
-    const std::size_t length = std::min<std::size_t>(Byte(), kMaxText);
-    std::string text(in_.begin() + static_cast<std::ptrdiff_t>(at_),
-                     in_.begin() + static_cast<std::ptrdiff_t>(at_ + length));
+  void Get(std::string& text) {
+    const std::size_t length = std::min<std::size_t>(in_[at_++], kMaxText);
+    text.assign(in_.begin() + static_cast<std::ptrdiff_t>(at_),
+                in_.begin() + static_cast<std::ptrdiff_t>(at_ + length));
     at_ += kMaxText;
-    return text;
   }
-  void Grid(CellGrid& grid) {
+  void Get(CellGrid& grid) {
     for (int col = 1; col <= kGridColumns; ++col)
-      for (int row = 1; row <= kGridRows; ++row) grid.Set(col, row, Byte());
+      for (int row = 1; row <= kGridRows; ++row) grid.Set(col, row, in_[at_++]);
+  }
+  void Get(UsedArea& used) {
+    for (std::int16_t* value : {&used.FirstCol, &used.LastCol, &used.FirstRow, &used.LastRow}) Get(*value);
+  }
+  void Get(InputFieldTable& table) {
+    for (int slot = 1; slot <= kTableSlots; ++slot) {
+      InputField field;
+      for (std::string* text : {&field.PascalSnippet, &field.BasicSnippet, &field.DbaseSnippet,
+                                &field.PrologSnippet})
+        Get(*text);
+      table.Set(slot, field);
+    }
+  }
+  void Get(TeletypeTable& table) {
+    for (int slot = 1; slot <= kTableSlots; ++slot) {
+      TeletypeLine line;
+      for (std::int16_t* value : {&line.Col, &line.Row, &line.Frequency, &line.DelayFactor, &line.Fore})
+        Get(*value);
+      Get(line.Text);
+      table.Set(slot, line);
+    }
   }
 
  private:
@@ -78,67 +110,12 @@ class PictureReader {
 
 void TakePicture(const Design& d, std::vector<std::uint8_t>& out) {
   PictureWriter w(out);
-  w.Grid(d.CharGrid);
-  w.Grid(d.ForeGrid);
-  w.Grid(d.BackGrid);
-  w.Int(d.InputFieldCount);
-  w.Byte(d.HasInputFields ? 1 : 0);
-  w.Int(d.TeletypeCount);
-  w.Byte(d.HasTeletype ? 1 : 0);
-  for (int slot = 1; slot <= kTableSlots; ++slot) {
-    const InputField field = d.InputFields.Get(slot);
-    w.Text(field.PascalSnippet);
-    w.Text(field.BasicSnippet);
-    w.Text(field.DbaseSnippet);
-    w.Text(field.PrologSnippet);
-  }
-  for (int slot = 1; slot <= kTableSlots; ++slot) {
-    const TeletypeLine line = d.Teletypes.Get(slot);
-    w.Int(line.Col);
-    w.Int(line.Row);
-    w.Int(line.Frequency);
-    w.Int(line.DelayFactor);
-    w.Int(line.Fore);
-    w.Text(line.Text);
-  }
-  w.Int(d.Used.FirstCol);
-  w.Int(d.Used.LastCol);
-  w.Int(d.Used.FirstRow);
-  w.Int(d.Used.LastRow);
+  ForEachField(d, [&](const auto& field, OnReset) { w.Put(field); });
 }
 
-// Everything but the clip grids, which are the block copy's buffer and no part of the design.
 void ShowPicture(const std::vector<std::uint8_t>& picture, Design& d) {
   PictureReader r(picture);
-  r.Grid(d.CharGrid);
-  r.Grid(d.ForeGrid);
-  r.Grid(d.BackGrid);
-  d.InputFieldCount = r.Int();
-  d.HasInputFields = r.Byte() != 0;
-  d.TeletypeCount = r.Int();
-  d.HasTeletype = r.Byte() != 0;
-  for (int slot = 1; slot <= kTableSlots; ++slot) {
-    InputField field;
-    field.PascalSnippet = r.Text();
-    field.BasicSnippet = r.Text();
-    field.DbaseSnippet = r.Text();
-    field.PrologSnippet = r.Text();
-    d.InputFields.Set(slot, field);
-  }
-  for (int slot = 1; slot <= kTableSlots; ++slot) {
-    TeletypeLine line;
-    line.Col = r.Int();
-    line.Row = r.Int();
-    line.Frequency = r.Int();
-    line.DelayFactor = r.Int();
-    line.Fore = r.Int();
-    line.Text = r.Text();
-    d.Teletypes.Set(slot, line);
-  }
-  d.Used.FirstCol = r.Int();
-  d.Used.LastCol = r.Int();
-  d.Used.FirstRow = r.Int();
-  d.Used.LastRow = r.Int();
+  ForEachField(d, [&](auto& field, OnReset) { r.Get(field); });
 }
 
 void PutNumber(std::vector<std::uint8_t>& out, std::size_t value) {
@@ -207,26 +184,16 @@ bool SameDesignPart(const std::vector<std::uint8_t>& a, const std::vector<std::u
 
 // The same as far as a picture goes, the UsedArea aside: the quick test every pass makes
 // before it takes a picture.
-bool SameDesignPart(const Design& a, const Design& b) {
-  return a.CharGrid == b.CharGrid && a.ForeGrid == b.ForeGrid && a.BackGrid == b.BackGrid &&
-         a.InputFieldCount == b.InputFieldCount && a.HasInputFields == b.HasInputFields &&
-         a.TeletypeCount == b.TeletypeCount && a.HasTeletype == b.HasTeletype &&
-         a.InputFields == b.InputFields && a.Teletypes == b.Teletypes;
+bool SameDesignPart(const Design& a, Design b) {
+  b.Used = a.Used;
+  return a == b;
 }
 
 // The UsedArea into the picture's last bytes, where TakePicture writes it.
 void PutUsedArea(const UsedArea& used, std::vector<std::uint8_t>& picture) {
-  auto at = picture.end() - static_cast<std::ptrdiff_t>(kUsedBytes);
-  for (const std::int16_t value : {used.FirstCol, used.LastCol, used.FirstRow, used.LastRow}) {
-    const auto bits = static_cast<std::uint16_t>(value);
-    *at++ = static_cast<std::uint8_t>(bits & 0xFF);
-    *at++ = static_cast<std::uint8_t>(bits >> 8);
-  }
-}
-
-// A box, fill or area erase waiting for Enter, or a block marked and waiting for Ctrl-K C.
-bool CornerPending(const EditorState& st) {
-  return st.BoxPending || st.FillPending || st.ErasePending || st.BlockMarked;
+  std::vector<std::uint8_t> bytes;
+  PictureWriter(bytes).Put(used);
+  std::copy(bytes.begin(), bytes.end(), picture.end() - static_cast<std::ptrdiff_t>(kUsedBytes));
 }
 
 void ShowUndoneDesign(Editor& ed) {
@@ -235,14 +202,14 @@ void ShowUndoneDesign(Editor& ed) {
   ShowStatusLine(ed);
   // In Draw mode the cell under the cursor is not painted again: that would change the
   // design just put back. The next move paints as usual.
-  if (st.CursorMode) ShowCursorCell(ed, st.DrawChar, st.CurFore);
+  if (st.CursorMode) ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   else if (CellGrid::Contains(st.CursorCol, st.CursorRow)) ed.console.GotoXY(st.CursorCol, st.CursorRow);
 }
 
 }  // namespace
 
 UndoHistory::PassStart UndoHistory::StartOfPass(const EditorState& state, bool painting) {
-  return PassStart{state.CursorCol, state.CursorRow, state.CurFore, state.CurBack, painting};
+  return PassStart{state.CursorCol, state.CursorRow, painting};
 }
 
 void UndoHistory::Reset(const Design& design) {
@@ -253,20 +220,21 @@ void UndoHistory::Reset(const Design& design) {
   painting_run_ = false;
 }
 
-void UndoHistory::Record(const Design& design, const EditorState& state, const PassStart& start) {
+void UndoHistory::Record(const Design& design, const EditorState& state, const PassStart& start,
+                         Waiting waiting) {
   if (picture_.empty()) {
     Reset(design);
     return;
   }
   if (SameDesignPart(design, last_)) {
-    NoStep(design, state, start);
+    NoStep(design, start, waiting);
     return;
   }
   last_ = design;
   std::vector<std::uint8_t>& now = scratch_;
   TakePicture(design, now);
   if (SameDesignPart(picture_, now)) {  // a change a picture does not keep
-    NoStep(design, state, start);
+    NoStep(design, start, waiting);
     return;
   }
   if (start.Painting && painting_run_ && !done_.empty()) {
@@ -283,12 +251,8 @@ void UndoHistory::Record(const Design& design, const EditorState& state, const P
     Step step;
     step.BeforeCol = start.CursorCol;
     step.BeforeRow = start.CursorRow;
-    step.BeforeFore = start.CurFore;
-    step.BeforeBack = start.CurBack;
     step.AfterCol = state.CursorCol;
     step.AfterRow = state.CursorRow;
-    step.AfterFore = state.CurFore;
-    step.AfterBack = state.CurBack;
     step.runs = ChangedRuns(now, picture_);
     done_.push_back(std::move(step));
     if (done_.size() > kMaxSteps) done_.pop_front();
@@ -298,13 +262,13 @@ void UndoHistory::Record(const Design& design, const EditorState& state, const P
   picture_.swap(now);
 }
 
-void UndoHistory::NoStep(const Design& design, const EditorState& state, const PassStart& start) {
+void UndoHistory::NoStep(const Design& design, const PassStart& start, Waiting waiting) {
   if (start.Painting) return;  // the painting run goes on, and takes its moves with it
   painting_run_ = false;
   // A UsedArea grown by moves (or narrowed by a save) with no command waiting for a corner
   // is the design as the next command finds it, and what its undo gives back. Moves to a
   // pending command's corner wait, and go with its step.
-  if (CornerPending(state)) return;
+  if (waiting == Waiting::ForCorner) return;
   last_.Used = design.Used;
   PutUsedArea(design.Used, picture_);
 }
@@ -324,10 +288,6 @@ bool UndoHistory::Undo(Design& design, EditorState& state) {
   Swap(step, design);
   state.CursorCol = step.BeforeCol;
   state.CursorRow = step.BeforeRow;
-  if (step.BeforeFore != step.AfterFore || step.BeforeBack != step.AfterBack) {
-    state.CurFore = step.BeforeFore;
-    state.CurBack = step.BeforeBack;
-  }
   undone_.push_back(std::move(step));
   painting_run_ = false;
   return true;
@@ -340,10 +300,6 @@ bool UndoHistory::Redo(Design& design, EditorState& state) {
   Swap(step, design);
   state.CursorCol = step.AfterCol;
   state.CursorRow = step.AfterRow;
-  if (step.BeforeFore != step.AfterFore || step.BeforeBack != step.AfterBack) {
-    state.CurFore = step.AfterFore;
-    state.CurBack = step.AfterBack;
-  }
   done_.push_back(std::move(step));
   painting_run_ = false;
   return true;

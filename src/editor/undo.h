@@ -2,12 +2,13 @@
 // Undo and redo at the command level.
 //
 // The history does not know the commands. After every pass of the command loop it compares
-// the design with what it held after the pass before; a pass that changed anything a design
-// file holds (cells, colours, input fields, teletype lines, counts, flags) becomes one step.
+// the design with what it held after the pass before; a pass that changed any field of the
+// design (cells, input fields, teletype lines, counts, flags, the current colours, the draw
+// character) becomes one step.
 // A change of the UsedArea alone (a cursor move in Cursor mode, the Save menu narrowing the
 // rows) is no step of its own: undoing the next step gives back the UsedArea as that step's
-// command found it. Moves to the corner of a pending box, fill, erase or marked block go with
-// that command's step instead, and so do moves within a painting run. A run of
+// command found it. Moves to the corner of a command that waits for one (the loop says so)
+// go with that command's step instead, and so do moves within a painting run. A run of
 // Draw-mode painting with no command between is merged into one step. So a command added to
 // the loop's table is undoable without any work here.
 //
@@ -34,24 +35,26 @@ class UndoHistory {
   struct PassStart {
     std::int16_t CursorCol = 0;
     std::int16_t CursorRow = 0;
-    std::int16_t CurFore = 0;
-    std::int16_t CurBack = 0;
     // No command of the first stage ran and the pass ended in Draw mode: only moves and
     // painting, which join the painting run before them.
     bool Painting = false;
   };
   static PassStart StartOfPass(const EditorState& state, bool painting = false);
 
+  // Whether a command waits, after the pass, for the cursor to reach its corner or its
+  // destination (a box, fill or area erase before Enter, a marked block before Ctrl-K C).
+  enum class Waiting { Nothing, ForCorner };
+
   // Takes the design as the starting point and drops every step.
   void Reset(const Design& design);
   // After a pass: a change becomes a step (or joins the painting run), and the redo steps
   // go. Without a starting point yet, the design becomes it.
-  void Record(const Design& design, const EditorState& state, const PassStart& start);
+  void Record(const Design& design, const EditorState& state, const PassStart& start,
+              Waiting waiting = Waiting::Nothing);
 
-  // Takes back the last step, or does it again: the design as it was, the cursor where the
-  // change was made (before it on undo, after it on redo), and the current colours as they
-  // were when the step itself changed them (a load). False, and nothing changed, when there
-  // is no step to take.
+  // Takes back the last step, or does it again: the design as it was (the current colours
+  // and the draw character with it) and the cursor where the change was made (before it on
+  // undo, after it on redo). False, and nothing changed, when there is no step to take.
   bool Undo(Design& design, EditorState& state);
   bool Redo(Design& design, EditorState& state);
 
@@ -63,14 +66,13 @@ class UndoHistory {
  private:
   struct Step {
     std::int16_t BeforeCol = 0, BeforeRow = 0, AfterCol = 0, AfterRow = 0;
-    std::int16_t BeforeFore = 0, BeforeBack = 0, AfterFore = 0, AfterBack = 0;
     // Runs of (offset, length, bytes): the picture's bytes on the other side of the step.
     std::vector<std::uint8_t> runs;
   };
 
   // A pass that made no step: it ends a painting run, or its UsedArea becomes the starting
   // point of the next step.
-  void NoStep(const Design& design, const EditorState& state, const PassStart& start);
+  void NoStep(const Design& design, const PassStart& start, Waiting waiting);
   void Swap(Step& step, Design& design);
 
   std::vector<std::uint8_t> picture_;  // the design after the last step, empty before Reset

@@ -36,7 +36,7 @@ void PrepareImport(Editor& ed) {
   EditorState& st = ed.state;
   UsedArea& used = ed.design.Used;
   st.CursorMode = true;
-  ed.console.TextColor(st.CurFore);
+  ed.console.TextColor(ed.design.CurFore);
   st.AnchorCol = st.CursorCol;
   st.AnchorRow = st.CursorRow;
   used.FirstCol = 1;
@@ -56,10 +56,10 @@ void PutCursorBack(Editor& ed) {
 // own background is whatever the last command left (often the cell the cursor block was on),
 // so showing the imported text on it would show colours the design does not hold.
 std::uint8_t ShownAttribute(Editor& ed, int back) {
-  if (ed.state.DirectWrite) return DirectAttribute(ed.state.CurFore, back);
+  if (ed.state.DirectWrite) return DirectAttribute(ed.design.CurFore, back);
   Console& con = ed.console;
   const std::uint8_t in_force = con.TextAttr();
-  con.TextColor(ed.state.CurFore);
+  con.TextColor(ed.design.CurFore);
   con.TextBackground(back);
   const std::uint8_t attr = con.TextAttr();
   con.SetTextAttr(in_force);
@@ -72,8 +72,8 @@ std::uint8_t ShownAttribute(Editor& ed, int back) {
 void LayOver(Editor& ed, const AsciiText& text) {
   Design& d = ed.design;
   Console& con = ed.console;
-  const auto fore = static_cast<std::uint8_t>(ed.state.CurFore & 0xFF);
-  con.TextColor(ed.state.CurFore);
+  const auto fore = static_cast<std::uint8_t>(ed.design.CurFore & 0xFF);
+  con.TextColor(ed.design.CurFore);
   if (text.longest > d.Used.LastCol) d.Used.LastCol = static_cast<std::int16_t>(text.longest);
   for (int row = 1; row <= kImportRows; ++row) {
     const std::string& line = text.rows[static_cast<std::size_t>(row - 1)];

@@ -50,6 +50,30 @@ std::string DbaseSnippetForFile(const std::string& snippet) {
 // only records that read back.
 int SlotCount(int count) { return std::clamp(count, 0, kTableSlots); }
 
+// One of the ten header lines: the number written for the design, and where the number read
+// back goes.
+struct HeaderLine {
+  int (*write)(const Design&);
+  void (*read)(Design&, std::int16_t);
+};
+
+constexpr std::array<HeaderLine, 10> kHeaderLines = {{
+    {[](const Design& d) -> int { return d.Used.FirstCol; }, [](Design& d, std::int16_t v) { d.Used.FirstCol = v; }},
+    {[](const Design& d) -> int { return d.Used.LastCol; }, [](Design& d, std::int16_t v) { d.Used.LastCol = v; }},
+    {[](const Design& d) -> int { return d.Used.FirstRow; }, [](Design& d, std::int16_t v) { d.Used.FirstRow = v; }},
+    {[](const Design& d) -> int { return d.Used.LastRow; }, [](Design& d, std::int16_t v) { d.Used.LastRow = v; }},
+    {[](const Design& d) -> int { return d.CurFore; }, [](Design& d, std::int16_t v) { d.CurFore = v; }},
+    {[](const Design& d) -> int { return d.CurBack; }, [](Design& d, std::int16_t v) { d.CurBack = v; }},
+    {[](const Design& d) { return SlotCount(d.InputFieldCount); },
+     [](Design& d, std::int16_t v) { d.InputFieldCount = v; }},
+    {[](const Design& d) { return SlotCount(d.TeletypeCount); },
+     [](Design& d, std::int16_t v) { d.TeletypeCount = v; }},
+    {[](const Design& d) { return d.HasInputFields ? 1 : 0; },
+     [](Design& d, std::int16_t v) { d.HasInputFields = v >= 1; }},
+    {[](const Design& d) { return d.HasTeletype ? 1 : 0; },
+     [](Design& d, std::int16_t v) { d.HasTeletype = v >= 1; }},
+}};
+
 // ---- Reading -------------------------------------------------------------------------------
 
 // The decimal integer the whole token spells, within 16 bits; nothing otherwise.
@@ -209,24 +233,16 @@ DesignFileRead NotANumber(const DesignFileReader& in) {
 
 // ---- The editor's side ---------------------------------------------------------------------
 
-// The loaded design in place of the old one. The clip grids are the block copy's buffer and
-// no part of what a file holds.
-void InstallDesign(Design& target, const Design& loaded) {
-  target.CharGrid = loaded.CharGrid;
-  target.ForeGrid = loaded.ForeGrid;
-  target.BackGrid = loaded.BackGrid;
-  target.Used = loaded.Used;
-  target.InputFields = loaded.InputFields;
-  target.InputFieldCount = loaded.InputFieldCount;
-  target.HasInputFields = loaded.HasInputFields;
-  target.Teletypes = loaded.Teletypes;
-  target.TeletypeCount = loaded.TeletypeCount;
-  target.HasTeletype = loaded.HasTeletype;
+// The loaded design in place of the old one, with the draw character, which no design file
+// holds, kept.
+void InstallDesign(Design& target, Design loaded) {
+  loaded.DrawChar = target.DrawChar;
+  target = std::move(loaded);
 }
 
-// A load that stops before the design is touched still ends with CurFore 14.
+// A load that stops before the design is touched still ends with kForeAfterLoad.
 void EndRefusedLoad(Editor& ed) {
-  ed.state.CurFore = 14;
+  ed.design.CurFore = kForeAfterLoad;
   ShowStatusLine(ed);
 }
 
@@ -248,13 +264,10 @@ std::optional<std::string> ReadDesignBytes(Editor& ed, const std::string& name) 
 // Clears the screen, puts the loaded design in place, redraws it and plays its teletype lines.
 void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& loaded) {
   Console& con = ed.console;
-  EditorState& st = ed.state;
   con.TextBackground(0);
   con.ClrScr();
   InstallDesign(ed.design, loaded.design);
-  st.CurFore = loaded.CurFore;
-  st.CurBack = loaded.CurBack;
-  con.TextColor(st.CurFore);
+  con.TextColor(ed.design.CurFore);
   ClearMessageLine(ed);
   con.Write("LOADING " + name);
   RedrawDesign(ed);
@@ -265,23 +278,19 @@ void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& l
     if (PlaysBack(line))
       PlayTeletypeLine(ed, line.Col, line.Row, line.Frequency, line.DelayFactor, line.Text);
   }
-  st.CurFore = 14;
-  con.TextColor(14);
+  ed.design.CurFore = kForeAfterLoad;
+  con.TextColor(kForeAfterLoad);
   ShowStatusLine(ed);
 }
 
 }  // namespace
 
-std::string DesignFileBytes(const Design& design, const EditorState& state) {
+std::string DesignFileBytes(const Design& design) {
   std::string out;
   const UsedArea& used = design.Used;
   const int fields = SlotCount(design.InputFieldCount);
   const int teletypes = SlotCount(design.TeletypeCount);
-  for (const int value : {static_cast<int>(used.FirstCol), static_cast<int>(used.LastCol),
-                          static_cast<int>(used.FirstRow), static_cast<int>(used.LastRow),
-                          static_cast<int>(state.CurFore), static_cast<int>(state.CurBack), fields,
-                          teletypes, design.HasInputFields ? 1 : 0, design.HasTeletype ? 1 : 0})
-    AppendNumber(out, value);
+  for (const HeaderLine& line : kHeaderLines) AppendNumber(out, line.write(design));
   for (int col = used.FirstCol; col <= used.LastCol; ++col) {
     for (int row = used.FirstRow; row <= used.LastRow; ++row) {
       AppendNumber(out, design.ForeGrid.Get(col, row));
@@ -320,29 +329,22 @@ DesignFileRead ReadDesignFile(std::string_view bytes) {
   ResetDesign(d);
   DesignFileReader in(bytes);
 
-  std::array<std::int16_t, 10> header{};
+  std::array<std::int16_t, kHeaderLines.size()> header{};
   for (std::int16_t& value : header)
     if (!in.Number(value)) return NotANumber(in);
-  const auto [first_col, last_col, first_row, last_row, fore, back, field_count, teletype_count,
-              has_fields, has_teletype] = header;
-  d.Used = UsedArea{first_col, last_col, first_row, last_row};
-  if (!AreaFitsTheScreen(d.Used))
-    return Refused("used area " + std::to_string(first_col) + ".." + std::to_string(last_col) +
-                   " x " + std::to_string(first_row) + ".." + std::to_string(last_row) +
+  for (std::size_t i = 0; i < header.size(); ++i) kHeaderLines[i].read(d, header[i]);
+  const UsedArea used = d.Used;
+  if (!AreaFitsTheScreen(used))
+    return Refused("used area " + std::to_string(used.FirstCol) + ".." + std::to_string(used.LastCol) +
+                   " x " + std::to_string(used.FirstRow) + ".." + std::to_string(used.LastRow) +
                    " lies outside the screen");
-  if (field_count < 0 || field_count > kTableSlots)
-    return Refused("input field count " + std::to_string(field_count) + " is not 0 to 100");
-  if (teletype_count < 0 || teletype_count > kTableSlots)
-    return Refused("teletype count " + std::to_string(teletype_count) + " is not 0 to 100");
-  read.loaded.CurFore = fore;
-  read.loaded.CurBack = back;
-  d.InputFieldCount = field_count;
-  d.TeletypeCount = teletype_count;
-  d.HasInputFields = has_fields >= 1;
-  d.HasTeletype = has_teletype >= 1;
+  if (d.InputFieldCount < 0 || d.InputFieldCount > kTableSlots)
+    return Refused("input field count " + std::to_string(d.InputFieldCount) + " is not 0 to 100");
+  if (d.TeletypeCount < 0 || d.TeletypeCount > kTableSlots)
+    return Refused("teletype count " + std::to_string(d.TeletypeCount) + " is not 0 to 100");
 
-  for (int col = first_col; col <= last_col; ++col) {
-    for (int row = first_row; row <= last_row; ++row) {
+  for (int col = used.FirstCol; col <= used.LastCol; ++col) {
+    for (int row = used.FirstRow; row <= used.LastRow; ++row) {
       std::int16_t cell_fore = 0;
       std::int16_t cell_back = 0;
       if (!in.Number(cell_fore) || !in.Number(cell_back)) return NotANumber(in);
@@ -354,7 +356,7 @@ DesignFileRead ReadDesignFile(std::string_view bytes) {
     }
   }
 
-  for (int slot = 1; slot <= field_count; ++slot) {
+  for (int slot = 1; slot <= d.InputFieldCount; ++slot) {
     InputField field;
     field.PascalSnippet = in.Text();
     field.BasicSnippet = in.Text();
@@ -364,7 +366,7 @@ DesignFileRead ReadDesignFile(std::string_view bytes) {
     d.InputFields.Set(slot, field);
   }
 
-  for (int slot = 1; slot <= teletype_count; ++slot) {
+  for (int slot = 1; slot <= d.TeletypeCount; ++slot) {
     TeletypeLine line;
     if (!in.Number(line.Col) || !in.Number(line.Row) || !in.Number(line.Frequency) ||
         !in.Number(line.DelayFactor))
@@ -383,7 +385,7 @@ bool PlaysBack(const TeletypeLine& line) { return line.Col > 0 && line.Row > 0; 
 void SaveDesign(Editor& ed) {
   const std::string name = FileNameWithDefault(ed.state, kDesignExtension);
   ShowMessage(ed, "Saving " + name);
-  WriteOutputFile(ed, name, DesignFileBytes(ed.design, ed.state));
+  WriteOutputFile(ed, name, DesignFileBytes(ed.design), OutputKind::Design);
   ShowStatusLine(ed);
 }
 
@@ -397,7 +399,7 @@ void LoadDesign(Editor& ed) {
 
   // An ANSI screen is named as typed; it too is looked up before anything is reset, so a
   // mistyped name keeps the design.
-  const bool ansi_screen = st.ProgramName.find(".ANS") != std::string::npos;
+  const bool ansi_screen = IsAnsiScreenName(st.ProgramName);
   const std::string name =
       ansi_screen ? st.ProgramName : FileNameWithDefault(st, kDesignExtension);
   if (!FileExists(name)) {
@@ -410,7 +412,7 @@ void LoadDesign(Editor& ed) {
   }
   if (ansi_screen) {
     ImportAnsiScreen(ed, name);
-    st.CurFore = 14;
+    ed.design.CurFore = kForeAfterLoad;
     return;
   }
   // The whole file is read and checked before anything changes, so a refused file leaves the

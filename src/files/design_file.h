@@ -15,27 +15,29 @@
 #include <string_view>
 
 #include "editor/console.h"
+#include "editor/output_file.h"
 
 namespace velm {
 
-inline constexpr std::string_view kDesignExtension = ".VSD";
 // Far beyond any design file (one written by the editor stays under 100 KB), small enough to
 // read into memory at once: L refuses a larger file.
 inline constexpr std::uintmax_t kMaxDesignFileBytes = 16u << 20;
 
-// The whole file for the design and the current colours. A dBASE snippet that lost its LF CR
+// The whole file for the design (its current colours in the header). A dBASE snippet that lost its LF CR
 // break when it was cut to 80 characters is written with the break completed at its end (and
 // an empty second line), so every field record keeps its five lines; the reader's cut to 80
 // gives the snippet back unchanged.
-std::string DesignFileBytes(const Design& design, const EditorState& state);
+std::string DesignFileBytes(const Design& design);
+
+// The text colour every load leaves, whatever the file's header says.
+inline constexpr std::int16_t kForeAfterLoad = 14;
 
 // What a design file holds, read into a design of its own.
 struct LoadedDesign {
-  // Grids, UsedArea, tables, counts and flags as the file gives them, on top of a reset
-  // design; backgrounds 0 to 15 as they stand, from 16 up 0. The clip grids are blank.
+  // Grids, UsedArea, colours, tables, counts and flags as the file gives them, on top of a
+  // reset design; backgrounds 0 to 15 as they stand, from 16 up 0. CurFore (line 5) is only
+  // the text colour while the file is shown: a load ends with 14. DrawChar is the default.
   Design design;
-  std::int16_t CurFore = 0;  // line 5: only the text colour while the file is shown
-  std::int16_t CurBack = 0;  // line 6
 };
 
 struct DesignFileRead {

@@ -1,10 +1,12 @@
 #include "platform/console.h"
 
+#include <algorithm>
+
 namespace velm {
 
 namespace {
-constexpr std::uint8_t kBell = 7, kBackspace = 8, kLineFeed = 10, kCarriageReturn = 13,
-                       kEscape = 27, kEnter = 13;
+constexpr std::uint8_t kBell = 7, kBackspace = keys::kBackspace, kLineFeed = 10,
+                       kCarriageReturn = 13;
 constexpr std::size_t kLineBufferSize = 127;  // the most a typed line holds
 }  // namespace
 
@@ -106,8 +108,9 @@ void Console::Writeln(std::string_view text) {
   WriteChar(kLineFeed);
 }
 
-std::string Console::Readln(std::size_t keep, std::size_t echo_columns) {
+std::string Console::Readln(std::size_t keep, std::size_t echo_columns, LineEnd line_end) {
   std::string line;
+  const std::size_t room = std::min(keep, kLineBufferSize);
   // Removes the last character and its echo. The echo in the last echo column holds the
   // cursor on itself, so it is blanked where it stands.
   const auto remove_last = [&] {
@@ -118,47 +121,64 @@ std::string Console::Readln(std::size_t keep, std::size_t echo_columns) {
     line.pop_back();
   };
   for (;;) {
-    const std::uint8_t key = ReadKey();
-    if (key == 0) {
-      ReadKey();  // the scan code of a key without a character: no part of a line
-    } else if (key == kEnter) {
-      WriteChar(kCarriageReturn);
-      WriteChar(kLineFeed);
-      return line.substr(0, keep);
-    } else if (key == kBackspace) {
+    const Key key = NextKey(Pasted::Typed);
+    if (key.extended) continue;  // no part of a line
+    if (key.code == keys::kEnter) {
+      if (line_end == LineEnd::Echoed) {
+        WriteChar(kCarriageReturn);
+        WriteChar(kLineFeed);
+      }
+      return line;
+    }
+    if (key.code == keys::kBackspace) {
       if (!line.empty()) remove_last();
-    } else if (key == kEscape) {
+    } else if (key.code == keys::kEsc) {
       while (!line.empty()) remove_last();
-    } else if (key >= 32 && line.size() < kLineBufferSize) {
-      line.push_back(static_cast<char>(key));
+    } else if (key.code >= 32 && line.size() < room) {
+      line.push_back(static_cast<char>(key.code));
       if (line.size() < echo_columns)
-        WriteChar(key);
+        WriteChar(key.code);
       else if (line.size() == echo_columns)
-        screen_.Put(cursor_col_, cursor_row_, {key, attr_});
+        screen_.Put(cursor_col_, cursor_row_, {key.code, attr_});
     }
   }
 }
 
-void Console::TakeMonitorKey(const KeyEvent& key) {
-  if (key.mouse) {
-    pending_.push_back(Pending{0, key.mouse});
-    return;
-  }
-  if (key.extended) pending_.push_back(Pending{0, std::nullopt});
-  pending_.push_back(Pending{key.code, std::nullopt});
-}
+void Console::TakeMonitorKey(const KeyEvent& key) { pending_.push_back(key); }
 
-bool Console::KeyWaiting() {
-  while (!pending_.empty() && pending_.front().mouse) pending_.pop_front();
-  return !pending_.empty();
-}
-
-std::uint8_t Console::ReadKey() {
-  while (!KeyWaiting()) {
+void Console::AwaitKey(Pasted pasted) {
+  for (;;) {
+    while (!pending_.empty() && (pending_.front().mouse || pending_.front().paste)) {
+      const std::optional<PastedText> paste = pending_.front().paste;
+      pending_.pop_front();
+      if (!paste || pasted == Pasted::Dropped || paste->lines.empty()) continue;
+      // Typed: the first line's characters, as if typed there, before what came after it.
+      const std::string& first = paste->lines.front();
+      for (auto c = first.rbegin(); c != first.rend(); ++c)
+        pending_.push_front(KeyEvent{Key::Character(static_cast<std::uint8_t>(*c))});
+    }
+    if (!pending_.empty()) return;
     Present();
     TakeMonitorKey(monitor_.WaitKey());
   }
-  const std::uint8_t key = pending_.front().byte;
+}
+
+std::uint8_t Console::ReadKey(Pasted pasted) {
+  AwaitKey(pasted);
+  Key& key = pending_.front().key;
+  if (key.extended) {
+    // The PC's pair: 0 now, the scan code at the next read.
+    key = Key::Character(key.code);
+    return 0;
+  }
+  const std::uint8_t code = key.code;
+  pending_.pop_front();
+  return code;
+}
+
+Key Console::NextKey(Pasted pasted) {
+  AwaitKey(pasted);
+  const Key key = pending_.front().key;
   pending_.pop_front();
   return key;
 }
@@ -168,15 +188,19 @@ Console::CommandInput Console::ReadCommandInput() {
     Present();
     TakeMonitorKey(monitor_.WaitKey());
   }
-  if (const std::optional<MouseEvent> mouse = pending_.front().mouse) {
+  CommandInput input;
+  if (pending_.front().mouse || pending_.front().paste) {
+    input.mouse = pending_.front().mouse;
+    input.paste = std::move(pending_.front().paste);
     pending_.pop_front();
-    return CommandInput{0, mouse};
+  } else {
+    input.key = ReadKey();
   }
-  return CommandInput{ReadKey(), std::nullopt};
+  return input;
 }
 
 bool Console::KeyPressed() {
-  for (const Pending& entry : pending_)
+  for (const KeyEvent& entry : pending_)
     if (!entry.mouse) return true;
   Present();
   while (auto key = monitor_.PollKey()) {

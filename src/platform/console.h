@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keys.h"
 #include "platform/monitor.h"
 #include "platform/screen_memory.h"
 
@@ -47,28 +48,44 @@ class Console {
   void Writeln(std::string_view text = {});
 
   // Line input with echo: keys from 32 up are stored and echoed, Backspace removes the last,
-  // Esc clears the line, Enter ends it and echoes CR LF. Returns the first `keep` characters.
-  // With `echo_columns`, only that many characters are echoed, and the echo of the last one
-  // leaves the cursor on it rather than wrapping: a line typed against the right edge stays
-  // on its row (the characters past it are still part of the line).
-  std::string Readln(std::size_t keep, std::size_t echo_columns = kEchoAll);
+  // Esc clears the line, Enter ends it and echoes CR LF. Keys without a character are no part
+  // of a line; text pasted is typed as far as its first line goes. At most `keep` characters
+  // are taken: a character key past them is not taken nor echoed, so the line shows what is
+  // read. With `echo_columns`, only that many characters are echoed, and the echo of the last
+  // one leaves the cursor on it rather than wrapping: a line typed against the right edge
+  // stays on its row (the characters past it are still part of the line). With `line_end`
+  // Kept, Enter echoes nothing, so a line typed on the last row does not scroll the screen.
+  enum class LineEnd { Echoed, Kept };
+  std::string Readln(std::size_t keep, std::size_t echo_columns = kEchoAll,
+                     LineEnd line_end = LineEnd::Echoed);
   static constexpr std::size_t kEchoAll = static_cast<std::size_t>(-1);
 
-  // The next key: its character, or 0 and then the scan code for a key without one. Mouse
-  // reports before it are dropped: inside a prompt or a question the mouse does nothing.
-  std::uint8_t ReadKey();
-  // True when a key is waiting; the key is not taken. Mouse reports do not count, and stay
-  // waiting for the command level.
+  // What a piece of pasted text does where a key is read: nothing at a question that takes one
+  // key (it is dropped there); at a prompt that takes text, its first line is typed and the
+  // rest dropped.
+  enum class Pasted { Dropped, Typed };
+
+  // The next key the PC way: its character, or 0 and then (at the next ReadKey) the scan code
+  // for a key without one. Mouse reports before it are dropped: inside a prompt or a question
+  // the mouse does nothing.
+  std::uint8_t ReadKey(Pasted pasted = Pasted::Dropped);
+  // The next key whole, for a question or prompt that takes a key as a key: a key without a
+  // character comes with its scan code, so no half of it is left waiting. A scan code that a
+  // ReadKey left waiting comes as the character of that code, as it would on the PC.
+  Key NextKey(Pasted pasted = Pasted::Dropped);
+  // True when a key (or pasted text) is waiting; it is not taken. Mouse reports do not count,
+  // and stay waiting for the command level.
   bool KeyPressed();
-  // Blocks until a key or a mouse report is waiting, without taking it: a prompt held for
-  // reading gives way to a click as to a key.
+  // Blocks until a key, a mouse report or pasted text is waiting, without taking it: a prompt
+  // held for reading gives way to a click as to a key.
   void WaitForKeyPress();
 
-  // For the command loop: the next key as ReadKey gives it, or a mouse report that came first
-  // (then `key` is 0 and means nothing).
+  // For the command loop: the next key as ReadKey gives it, or a mouse report or pasted text
+  // that came first (then `key` is 0 and means nothing).
   struct CommandInput {
     std::uint8_t key = 0;
     std::optional<MouseEvent> mouse;
+    std::optional<PastedText> paste;
   };
   CommandInput ReadCommandInput();
 
@@ -100,7 +117,9 @@ class Console {
   void LineFeed();
   void ScrollWindowUp();
   void TakeMonitorKey(const KeyEvent& key);
-  bool KeyWaiting();  // a key byte is first in line, once the mouse reports before it are gone
+  // A key is first in line, once the mouse reports (and pasted text, as `pasted` says) before
+  // it are gone; waits for one when none is.
+  void AwaitKey(Pasted pasted);
 
   ScreenMemory& screen_;
   Monitor& monitor_;
@@ -110,12 +129,9 @@ class Console {
   bool cursor_block_ = false;
   bool direct_video_ = true;
   bool terminal_lent_ = false;
-  // Key bytes and mouse reports taken from the monitor, not yet read.
-  struct Pending {
-    std::uint8_t byte = 0;
-    std::optional<MouseEvent> mouse;
-  };
-  std::deque<Pending> pending_;
+  // Keys, mouse reports and pasted text taken from the monitor, not yet read. A key without a
+  // character whose 0 ReadKey gave stays here as the character of its scan code.
+  std::deque<KeyEvent> pending_;
 };
 
 }  // namespace velm

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace velm {
@@ -85,15 +87,6 @@ std::string FindEntry(const std::string& folder, std::string_view name, EntryKin
 
 std::string Reason(int error_number) { return std::strerror(error_number); }
 
-// The path to write for a DOS name: the file a link points to, so the link stays.
-std::string PathForWriting(std::string_view dos_name) {
-  const std::string path = HostPath(dos_name);
-  std::array<char, PATH_MAX> resolved{};
-  if (IsKind(path, EntryKind::File) && ::realpath(path.c_str(), resolved.data()) != nullptr)
-    return resolved.data();
-  return path;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -140,7 +133,7 @@ std::array<char, PATH_MAX + 1> g_unfinished{};
 std::atomic<bool> g_unfinished_set{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "read from signal handlers");
 
-void NoteUnfinished(const std::vector<char>& temp_name) {
+void NoteUnfinished(const std::string& temp_name) {
   const std::size_t n = std::min(temp_name.size(), g_unfinished.size() - 1);
   std::memcpy(g_unfinished.data(), temp_name.data(), n);
   g_unfinished[n] = '\0';
@@ -148,6 +141,214 @@ void NoteUnfinished(const std::vector<char>& temp_name) {
 }
 
 void NoteFinished() { g_unfinished_set.store(false, std::memory_order_release); }
+
+bool Fail(FileError* error, int error_number) {
+  if (error) error->reason = Reason(error_number);
+  return false;
+}
+
+bool Fail(FileError* error, std::string reason) {
+  if (error) error->reason = std::move(reason);
+  return false;
+}
+
+std::string_view BaseOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The folder part of a path with its closing slash ("" for the current folder).
+std::string FolderOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+// As the system counts them before it gives up with "Too many levels of symbolic links".
+constexpr int kMaxLinks = 40;
+
+// Follows the links `path` names to the file at their end, which may be missing (a dangling
+// link is written through to the file it names). 0, or the reason the chain cannot be
+// followed (a loop gives ELOOP).
+int FollowLinks(std::string& path) {
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+    std::array<char, PATH_MAX> text{};
+    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size() - 1);
+    if (n <= 0) return n < 0 ? errno : ENOENT;
+    const std::string_view target(text.data(), static_cast<std::size_t>(n));
+    path = target.front() == '/' ? std::string(target) : FolderOf(path) + std::string(target);
+  }
+  return ELOOP;
+}
+
+// A pipe or a device (/dev/null, /dev/stdout) is written to: a rename would put a regular file
+// in its place. Opened without waiting, so a pipe nobody reads is refused ("No such device or
+// address") instead of hanging the editor; the writing itself then blocks as usual.
+bool WriteInPlace(const std::string& path, std::string_view bytes, FileError* error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return Fail(error, errno);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // A reader that goes away makes the write fail with "Broken pipe"; the SIGPIPE it raises is
+  // taken here, so it cannot end the program.
+  sigset_t pipe_signal, old_mask;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
+  const bool written = WriteAll(fd, bytes);
+  const int write_errno = errno;
+  if (!written && write_errno == EPIPE) {
+    const timespec no_wait{};
+    ::sigtimedwait(&pipe_signal, nullptr, &no_wait);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  if (::close(fd) != 0 && written) return Fail(error, errno);
+  return written || Fail(error, write_errno);
+}
+
+// Temporary files are named ".NAME.velmtmp.PID.XXXXXX" beside NAME, so one whose program has
+// gone (killed in the moment it had a name) is known as such and removed at the next save.
+std::string TempPrefix(std::string_view name) { return "." + std::string(name) + ".velmtmp."; }
+
+bool IsStaleTemp(std::string_view entry, std::string_view prefix) {
+  if (!entry.starts_with(prefix)) return false;
+  entry.remove_prefix(prefix.size());
+  long pid = 0;
+  std::size_t digits = 0;
+  while (digits < entry.size() && entry[digits] >= '0' && entry[digits] <= '9' && pid < 1L << 30)
+    pid = pid * 10 + (entry[digits++] - '0');
+  // Without a process number (an older editor's): nothing can still be writing it.
+  if (digits == 0 || digits >= entry.size() || entry[digits] != '.') return true;
+  if (pid == ::getpid()) return true;  // this program finishes or removes its own
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+void RemoveStaleTemps(const std::string& folder, std::string_view name) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = TempPrefix(name);
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir))
+    if (IsStaleTemp(entry->d_name, prefix)) stale.emplace_back(entry->d_name);
+  ::closedir(dir);
+  for (const std::string& entry : stale) ::unlink(Join(folder, entry).c_str());
+}
+
+// A name for a temporary file beside `name` that nothing uses yet.
+std::string TempName(const std::string& folder, std::string_view name, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  const unsigned long mixed =
+      static_cast<unsigned long>(now) * 2654435761UL + counter++ * 40503UL + attempt;
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix;
+  for (unsigned long v = mixed; suffix.size() < 6; v /= kLetters.size())
+    suffix.push_back(kLetters[v % kLetters.size()]);
+  return folder + TempPrefix(name) + std::to_string(::getpid()) + "." + suffix;
+}
+
+// The new content goes into a file with no name at all where the file system allows it, so
+// a program killed while writing leaves nothing; it gets a name only just before the rename.
+struct TempFile {
+  int fd = -1;
+  bool unnamed = false;
+  std::string name;  // once it has one
+};
+
+constexpr unsigned kTempAttempts = 100;
+
+int CreateTemp(const std::string& folder, std::string_view name, TempFile& temp) {
+  // Naming it later goes through /proc, so without /proc the file is named from the start.
+  if (::access("/proc/self/fd", X_OK) == 0)
+    temp.fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (temp.fd >= 0) {
+    temp.unnamed = true;
+    return 0;
+  }
+  for (unsigned attempt = 0; attempt < kTempAttempts; ++attempt) {
+    temp.name = TempName(folder, name, attempt);
+    temp.fd = ::open(temp.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (temp.fd >= 0) {
+      NoteUnfinished(temp.name);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// Gives an unnamed temporary file its name beside the file it replaces.
+int NameTemp(const std::string& folder, std::string_view name, TempFile& temp) {
+  const std::string self = "/proc/self/fd/" + std::to_string(temp.fd);
+  for (unsigned attempt = 0; attempt < kTempAttempts; ++attempt) {
+    temp.name = TempName(folder, name, attempt);
+    NoteUnfinished(temp.name);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return 0;
+    NoteFinished();
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// The replaced file's owner and group go to the new one. Where the system does not allow
+// that (a user saving someone else's file), the group is kept where the user may set it, and
+// a set-user-ID or set-group-ID bit is not handed to the new owner. A file system without
+// owners saves as it can.
+mode_t TakeOwner(int fd, const struct stat* old) {
+  if (old == nullptr) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+  }
+  mode_t mode = old->st_mode & 07777;
+  if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+    [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  }
+  return mode;
+}
+
+// After the rename the folder is synced, so a crash right after a save keeps the new name.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Writes the bytes to a temporary file beside `path` and renames it over `path` once it is
+// complete; `old` is the file replaced, if there is one.
+bool ReplaceFile(const std::string& path, const struct stat* old, std::string_view bytes,
+                 FileError* error) {
+  const std::string folder = FolderOf(path);
+  const std::string_view name = BaseOf(path);
+  const WriteGuard guard;
+  RemoveStaleTemps(folder, name);
+  TempFile temp;
+  if (const int error_number = CreateTemp(folder, name, temp); error_number != 0)
+    return Fail(error, error_number);
+  const auto give_up = [&](int error_number) {
+    if (temp.fd >= 0) ::close(temp.fd);
+    if (!temp.name.empty()) ::unlink(temp.name.c_str());
+    NoteFinished();
+    return Fail(error, error_number);
+  };
+  const mode_t mode = TakeOwner(temp.fd, old);
+  if (!WriteAll(temp.fd, bytes) || ::fchmod(temp.fd, mode) != 0 || ::fsync(temp.fd) != 0)
+    return give_up(errno);
+  if (temp.unnamed) {
+    if (const int error_number = NameTemp(folder, name, temp); error_number != 0)
+      return give_up(error_number);
+  }
+  const int fd = std::exchange(temp.fd, -1);
+  if (::close(fd) != 0) return give_up(errno);
+  if (::rename(temp.name.c_str(), path.c_str()) != 0) return give_up(errno);
+  NoteFinished();
+  SyncFolder(folder);
+  return true;
+}
 
 }  // namespace
 
@@ -231,89 +432,54 @@ bool ReadHostFileInPieces(const std::string& path,
   return true;
 }
 
-bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError* error) {
-  auto fail = [&](int error_number) {
-    if (error) error->reason = Reason(error_number);
-    return false;
-  };
-  if (DosBaseName(dos_name).empty()) return fail(EISDIR);
-  return WriteHostFile(PathForWriting(dos_name), bytes, error);
+bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError* error,
+                    ReplaceRule rule) {
+  if (DosBaseName(dos_name).empty()) return Fail(error, EISDIR);
+  return WriteHostFile(HostPath(dos_name), bytes, error, rule);
 }
 
-bool WriteHostFile(const std::string& given, std::string_view bytes, FileError* error) {
-  auto fail = [&](int error_number) {
-    if (error) error->reason = Reason(error_number);
-    return false;
-  };
-  if (given.empty() || given.back() == '/' || IsKind(given, EntryKind::Folder)) return fail(EISDIR);
+bool WriteHostFile(const std::string& given, std::string_view bytes, FileError* error,
+                   ReplaceRule rule) {
+  if (given.empty() || given.back() == '/' || IsKind(given, EntryKind::Folder))
+    return Fail(error, EISDIR);
+  // Through a link, the file it leads to (a missing one is created), so the link stays.
+  std::string path = given;
+  if (const int error_number = FollowLinks(path); error_number != 0) return Fail(error, error_number);
+  if (rule != nullptr) {
+    if (const auto why = rule(BaseOf(path)))
+      return Fail(error, path == given ? std::string(BaseOf(path)) + " is " + *why
+                                       : "it leads to " + path + ", " + *why);
+  }
   struct stat target {};
-  const bool exists = ::stat(given.c_str(), &target) == 0;
-  // A pipe or a device (/dev/null, /dev/stdout) is written to: a rename would put a regular
-  // file in its place. Opened without waiting, so a pipe nobody reads is refused ("No such
-  // device or address") instead of hanging the editor; the writing itself then blocks as usual.
-  if (exists && !S_ISREG(target.st_mode)) {
-    const int fd = ::open(given.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return fail(errno);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    // A reader that goes away makes the write fail with "Broken pipe"; the SIGPIPE it raises
-    // is taken here, so it cannot end the program.
-    sigset_t pipe_signal, old_mask;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
-    const bool written = WriteAll(fd, bytes);
-    const int write_errno = errno;
-    if (!written && write_errno == EPIPE) {
-      const timespec no_wait{};
-      ::sigtimedwait(&pipe_signal, nullptr, &no_wait);
-    }
-    ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-    if (::close(fd) != 0 && written) return fail(errno);
-    return written || fail(write_errno);
+  if (::stat(path.c_str(), &target) != 0) {
+    if (errno != ENOENT) return Fail(error, errno);
+    return ReplaceFile(path, nullptr, bytes, error);
   }
-  // Through a link, the file it points to, so the link stays.
-  std::array<char, PATH_MAX> resolved{};
-  const std::string path = exists && ::realpath(given.c_str(), resolved.data()) != nullptr ? resolved.data() : given;
-  // A write-protected file is not replaced, though its folder would allow the rename.
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return fail(errno);
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string temp = folder + "." + name + ".velmtmp.XXXXXX";
-  std::vector<char> temp_name(temp.begin(), temp.end());
-  temp_name.push_back('\0');
+  if (S_ISDIR(target.st_mode)) return Fail(error, EISDIR);
+  if (!S_ISREG(target.st_mode)) return WriteInPlace(path, bytes, error);
+  // A write-protected file is not replaced, though its folder would allow the rename, and not
+  // by root either, who could write it.
+  if ((target.st_mode & S_IWUSR) == 0) return Fail(error, std::string(BaseOf(path)) + " is write-protected");
+  if (::access(path.c_str(), W_OK) != 0) return Fail(error, errno);
+  return ReplaceFile(path, &target, bytes, error);
+}
 
-  const WriteGuard guard;
-  const int fd = ::mkstemp(temp_name.data());
-  if (fd < 0) return fail(errno);
-  NoteUnfinished(temp_name);
-  // A new file gets the usual permissions, a replaced one keeps its own.
-  struct stat old_info {};
-  mode_t mode = 0666;
-  if (::stat(path.c_str(), &old_info) == 0) {
-    mode = old_info.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  const bool written = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  const int write_errno = errno;
-  if (::close(fd) != 0 || !written) {
-    const int error_number = written ? errno : write_errno;
-    ::unlink(temp_name.data());
-    NoteFinished();
-    return fail(error_number);
-  }
-  if (::rename(temp_name.data(), path.c_str()) != 0) {
-    const int error_number = errno;
-    ::unlink(temp_name.data());
-    NoteFinished();
-    return fail(error_number);
-  }
-  NoteFinished();
-  return true;
+std::optional<std::string> WrittenPath(std::string_view dos_name) {
+  std::string path = HostPath(dos_name);
+  if (FollowLinks(path) != 0) return std::nullopt;
+  const std::string folder = FolderOf(path);
+  std::array<char, PATH_MAX> resolved{};
+  if (::realpath(folder.empty() ? "." : folder.c_str(), resolved.data()) == nullptr) return std::nullopt;
+  return Join(resolved.data(), BaseOf(path));
+}
+
+std::optional<FileStamp> StampOf(const std::string& host_path) {
+  struct stat info {};
+  if (::stat(host_path.c_str(), &info) != 0) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                   static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+                   static_cast<std::int64_t>(info.st_size)};
 }
 
 }  // namespace velm

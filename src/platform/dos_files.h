@@ -13,7 +13,12 @@
 // directory", "Permission denied").
 //
 // Every write goes through a temporary file in the same folder that is renamed over the old
-// one only when it is complete; a failed or interrupted write leaves no temporary file.
+// one only when it is complete; a failed or interrupted write leaves no temporary file. The
+// temporary file has no name while it is written where the file system allows it (and gets
+// one just before the rename); one left by a program killed in that moment is removed at the
+// next save of that file. The new file keeps the old one's owner, group and mode; the folder
+// is synced after the rename.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,14 +47,24 @@ struct FileError {
 // Reads the whole file; on failure returns nothing and sets `error`.
 std::optional<std::string> ReadWholeFile(std::string_view dos_name, FileError* error);
 
+// A rule on the files a write may replace: why it refuses the file of that name (a clause
+// such as "a design file"), or nothing. A write applies it to the file at the end of a link
+// as well as to the name it is given.
+using ReplaceRule = std::optional<std::string> (*)(std::string_view file_name);
+
 // Writes `bytes` as the whole new content of the named file (replacing a file whose name
-// differs only in case, as DOS would; through a link, the file it points to). The old file
-// stays as it was unless the new one was written completely. True on success; otherwise
-// `error` says why. SIGXFSZ (a file-size limit) is ignored while writing, so an oversized
+// differs only in case, as DOS would). Through a link it writes the file the link leads to,
+// a missing one too, and the link stays; another hard link to the old file keeps the old
+// content. The old file stays as it was unless the new one was written completely. True on
+// success; otherwise `error` says why: the system's reason ("Too many levels of symbolic
+// links" for a link loop), "NAME is write-protected" for a file without write permission
+// for its owner (whoever runs the editor), or the rule's refusal ("NAME is <why>", "it leads
+// to NAME, <why>"). SIGXFSZ (a file-size limit) is ignored while writing, so an oversized
 // file fails with "File too large" instead of ending the program; the signals that would end
 // the program wait until the temporary file is renamed or removed (see also
 // RemoveUnfinishedWrite).
-bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError* error);
+bool WriteWholeFile(std::string_view dos_name, std::string_view bytes, FileError* error,
+                    ReplaceRule rule = nullptr);
 
 // Removes the temporary file of a write in progress, if there is one. Safe in a signal
 // handler: the handlers of the signals that end the program call it, on whatever thread the
@@ -66,6 +81,25 @@ std::optional<std::string> ReadHostFile(const std::string& path, FileError* erro
 bool ReadHostFileInPieces(const std::string& path,
                           const std::function<bool(std::string_view)>& take, FileError* error);
 // A pipe or a device is written to as it stands; through a link, the file it points to.
-bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* error);
+bool WriteHostFile(const std::string& path, std::string_view bytes, FileError* error,
+                   ReplaceRule rule = nullptr);
+
+// The file a write of the DOS name replaces or creates: an absolute path, links followed to
+// their end. Nothing when that cannot be told (a link loop, a missing folder).
+std::optional<std::string> WrittenPath(std::string_view dos_name);
+
+// What tells one version of a file from another: a save replaces the file (a new inode), an
+// editor writing in place changes its time or size.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+  std::int64_t size = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at a host path (links followed); nothing when there is none.
+std::optional<FileStamp> StampOf(const std::string& host_path);
 
 }  // namespace velm

@@ -27,16 +27,8 @@ std::optional<KeyEvent> MouseReport(std::string_view name) {
   return key;
 }
 
-std::optional<KeyEvent> NamedKey(std::string_view name) {
-  static const std::map<std::string_view, KeyEvent> kNames = {
-      {"Enter", {13, false}}, {"Esc", {27, false}},   {"Tab", {9, false}},
-      {"BS", {8, false}},     {"Space", {32, false}}, {"LBrace", {123, false}},
-      {"Up", {72, true}},     {"Down", {80, true}},   {"Left", {75, true}},
-      {"Right", {77, true}},  {"Home", {71, true}},   {"End", {79, true}},
-      {"PgUp", {73, true}},   {"PgDn", {81, true}},   {"Ins", {82, true}},
-      {"Del", {83, true}},    {"F11", {133, true}},   {"F12", {134, true}},
-  };
-  if (auto it = kNames.find(name); it != kNames.end()) return it->second;
+std::optional<KeyEvent> ScriptKey(std::string_view name) {
+  if (const std::optional<Key> key = KeyByName(name)) return KeyEvent{*key};
   auto number = [](std::string_view digits) -> std::optional<int> {
     int value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -45,16 +37,13 @@ std::optional<KeyEvent> NamedKey(std::string_view name) {
     return value;
   };
   if (name.size() == 6 && name.substr(0, 5) == "Ctrl-" && name[5] >= 'A' && name[5] <= 'Z')
-    return KeyEvent{static_cast<std::uint8_t>(name[5] - 'A' + 1), false};
-  if (name.size() >= 2 && name[0] == 'F') {
-    if (auto n = number(name.substr(1)); n && *n >= 1 && *n <= 10)
-      return KeyEvent{static_cast<std::uint8_t>(58 + *n), true};
-  }
+    return KeyEvent{Key::Character(keys::Ctrl(name[5]))};
   if (name.size() >= 2 && name[0] == '#') {
-    if (auto n = number(name.substr(1))) return KeyEvent{static_cast<std::uint8_t>(*n), false};
+    if (auto n = number(name.substr(1)))
+      return KeyEvent{Key::Character(static_cast<std::uint8_t>(*n))};
   }
   if (name.substr(0, 5) == "Scan-") {
-    if (auto n = number(name.substr(5))) return KeyEvent{static_cast<std::uint8_t>(*n), true};
+    if (auto n = number(name.substr(5))) return KeyEvent{Key{static_cast<std::uint8_t>(*n), true}};
   }
   return MouseReport(name);
 }
@@ -64,11 +53,24 @@ std::optional<KeyEvent> NamedKey(std::string_view name) {
 std::vector<ScriptedKey> ParseKeyScript(std::string_view script) {
   std::vector<ScriptedKey> keys;
   ScriptedKey next;
+  std::optional<PastedText> paste;  // between {Paste} and {EndPaste}
+  const auto add = [&](const KeyEvent& key) {
+    if (paste) {
+      if (key.key == Key::Character(keys::kEnter))
+        paste->lines.emplace_back();
+      else if (!key.key.extended && !key.mouse)
+        paste->lines.back().push_back(static_cast<char>(key.key.code));
+      else
+        throw std::invalid_argument("key script: only characters and {Enter} can be pasted");
+      return;
+    }
+    next.key = key;
+    keys.push_back(next);
+    next = ScriptedKey{};
+  };
   for (std::size_t i = 0; i < script.size(); ++i) {
     if (script[i] != '{') {
-      next.key = KeyEvent{static_cast<std::uint8_t>(script[i]), false};
-      keys.push_back(next);
-      next = ScriptedKey{};
+      add(KeyEvent{Key::Character(static_cast<std::uint8_t>(script[i]))});
       continue;
     }
     const std::size_t close = script.find('}', i);
@@ -76,7 +78,14 @@ std::vector<ScriptedKey> ParseKeyScript(std::string_view script) {
       throw std::invalid_argument("key script: unclosed brace");
     const std::string_view name = script.substr(i + 1, close - i - 1);
     i = close;
-    if (name == "ahead") {
+    if (name == "Paste" && !paste) {
+      paste = PastedText{{std::string()}};
+    } else if (name == "EndPaste" && paste) {
+      KeyEvent pasted;
+      pasted.paste = std::move(*paste);
+      paste.reset();
+      add(pasted);
+    } else if (name == "ahead") {
       next.arrival = ScriptedKey::Arrival::Ahead;
     } else if (name.substr(0, 6) == "after ") {
       long long ms = 0;
@@ -86,14 +95,13 @@ std::vector<ScriptedKey> ParseKeyScript(std::string_view script) {
         throw std::invalid_argument("key script: bad time in {" + std::string(name) + "}");
       next.arrival = ScriptedKey::Arrival::After;
       next.after_ms = ms;
-    } else if (auto key = NamedKey(name)) {
-      next.key = *key;
-      keys.push_back(next);
-      next = ScriptedKey{};
+    } else if (auto key = ScriptKey(name)) {
+      add(*key);
     } else {
       throw std::invalid_argument("key script: unknown key {" + std::string(name) + "}");
     }
   }
+  if (paste) throw std::invalid_argument("key script: {Paste} without {EndPaste}");
   return keys;
 }
 

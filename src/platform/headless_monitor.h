@@ -10,6 +10,8 @@
 //                                                        keys without a character
 //   {Press C R} {Drag C R} {Release C R}                 the mouse's first button pressed,
 //                                                        moved while held, let go at C, R
+//   {Paste}text{Enter}more text{EndPaste}                text pasted in one piece, {Enter}
+//                                                        breaking its lines
 // and two words that say when the next key is typed:
 //   {ahead}      it is already waiting when the key before it is taken (type-ahead)
 //   {after N}    it is typed N ms of virtual time after the key before it was taken

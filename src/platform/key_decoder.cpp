@@ -5,28 +5,20 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 namespace velm {
 
 namespace {
 
-constexpr char kEscape = 27;
-constexpr std::uint8_t kBackspace = 8, kDelete = 127;
+constexpr char kEscape = keys::kEsc;
+constexpr std::uint8_t kDelete = 127;
 // Longer than any key's sequence; an unfinished one this long is dropped rather than waited on.
 constexpr std::size_t kLongestSequence = 64;
 
-// Scan codes of the keys without a character.
-constexpr std::uint8_t kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77,
-                       kScanHome = 71, kScanEnd = 79, kScanPgUp = 73, kScanPgDn = 81,
-                       kScanIns = 82, kScanDel = 83, kScanF1 = 59, kScanF10 = 68, kScanF11 = 133,
-                       kScanF12 = 134, kScanCtrlAt = 3;
-
-KeyEvent Extended(std::uint8_t scan) { return KeyEvent{scan, true}; }
-KeyEvent FunctionKey(int n) {  // F1 .. F12
-  if (n == 11) return Extended(kScanF11);
-  if (n == 12) return Extended(kScanF12);
-  return Extended(static_cast<std::uint8_t>(kScanF1 + n - 1));
-}
+KeyEvent Extended(scan::Code code) { return KeyEvent{Key::Extended(code)}; }
+KeyEvent Function(int n) { return KeyEvent{FunctionKey(n)}; }
+KeyEvent Character(std::uint8_t code) { return KeyEvent{Key::Character(code)}; }
 
 // What one step of decoding found at the front of the bytes.
 struct Piece {
@@ -42,27 +34,27 @@ Piece FromOptional(std::size_t length, std::optional<KeyEvent> key) {
 }
 
 std::optional<KeyEvent> FromCharacter(char32_t ch) {
-  if (ch == kDelete) return KeyEvent{kBackspace};
+  if (ch == kDelete) return Character(keys::kBackspace);
   // Ctrl-@ (Ctrl-Space): the PC keyboard gives it as 0 and the scan code 3, so it cannot be
   // taken for the first half of another key.
-  if (ch == 0) return Extended(kScanCtrlAt);
-  if (const auto code = UnicodeToCp437(ch)) return KeyEvent{*code};
+  if (ch == 0) return Extended(scan::kCtrlAt);
+  if (const auto code = UnicodeToCp437(ch)) return Character(*code);
   return std::nullopt;
 }
 
 // The final letters that mean the same key after CSI and after SS3.
 std::optional<KeyEvent> FromCursorLetter(char final) {
   switch (final) {
-    case 'A': return Extended(kScanUp);
-    case 'B': return Extended(kScanDown);
-    case 'C': return Extended(kScanRight);
-    case 'D': return Extended(kScanLeft);
-    case 'H': return Extended(kScanHome);
-    case 'F': return Extended(kScanEnd);
-    case 'P': return FunctionKey(1);
-    case 'Q': return FunctionKey(2);
-    case 'R': return FunctionKey(3);
-    case 'S': return FunctionKey(4);
+    case 'A': return Extended(scan::kUp);
+    case 'B': return Extended(scan::kDown);
+    case 'C': return Extended(scan::kRight);
+    case 'D': return Extended(scan::kLeft);
+    case 'H': return Extended(scan::kHome);
+    case 'F': return Extended(scan::kEnd);
+    case 'P': return Function(1);
+    case 'Q': return Function(2);
+    case 'R': return Function(3);
+    case 'S': return Function(4);
     default: return std::nullopt;
   }
 }
@@ -71,16 +63,16 @@ std::optional<KeyEvent> FromCursorLetter(char final) {
 std::optional<KeyEvent> FromTildeNumber(int n) {
   switch (n) {
     case 1:
-    case 7: return Extended(kScanHome);
-    case 2: return Extended(kScanIns);
-    case 3: return Extended(kScanDel);
+    case 7: return Extended(scan::kHome);
+    case 2: return Extended(scan::kIns);
+    case 3: return Extended(scan::kDel);
     case 4:
-    case 8: return Extended(kScanEnd);
-    case 5: return Extended(kScanPgUp);
-    case 6: return Extended(kScanPgDn);
-    case 11: case 12: case 13: case 14: case 15: return FunctionKey(n - 10);
-    case 17: case 18: case 19: case 20: case 21: return FunctionKey(n - 11);
-    case 23: case 24: return FunctionKey(n - 12);
+    case 8: return Extended(scan::kEnd);
+    case 5: return Extended(scan::kPgUp);
+    case 6: return Extended(scan::kPgDn);
+    case 11: case 12: case 13: case 14: case 15: return Function(n - 10);
+    case 17: case 18: case 19: case 20: case 21: return Function(n - 11);
+    case 23: case 24: return Function(n - 12);
     default: return std::nullopt;
   }
 }
@@ -180,7 +172,7 @@ Piece DecodeControlSequence(std::string_view bytes) {
     if (i + 1 >= bytes.size()) return NeedMore();
     const auto final = static_cast<unsigned char>(bytes[i + 1]);
     if (!IsFinal(final)) return Dropped(i + 1);
-    if (final >= 'A' && final <= 'E') return KeyPiece(i + 2, FunctionKey(final - 'A' + 1));
+    if (final >= 'A' && final <= 'E') return KeyPiece(i + 2, Function(final - 'A' + 1));
     return Dropped(i + 2);
   }
   // A sequence is never looked at past kLongestSequence bytes, so it is cut at the same byte
@@ -278,12 +270,12 @@ std::size_t KeyDecoder::Decode(std::string_view bytes, bool at_end,
       } else if (rest[1] == '[' || rest[1] == 'O') {
         piece = DecodeControlSequence(rest);
       } else if (rest[1] >= '0' && rest[1] <= '9') {
-        piece = KeyPiece(2, rest[1] == '0' ? Extended(kScanF10) : FunctionKey(rest[1] - '0'));
+        piece = KeyPiece(2, rest[1] == '0' ? Extended(scan::kF10) : Function(rest[1] - '0'));
       } else {
-        piece = KeyPiece(1, KeyEvent{static_cast<std::uint8_t>(kEscape)});
+        piece = KeyPiece(1, Character(keys::kEsc));
       }
       if (piece.kind == Piece::Kind::NeedMore && at_end) {
-        piece = rest.size() == 1 ? KeyPiece(1, KeyEvent{static_cast<std::uint8_t>(kEscape)})
+        piece = rest.size() == 1 ? KeyPiece(1, Character(keys::kEsc))
                                  : Dropped(rest.size());
       }
     }

@@ -3,7 +3,10 @@
 // only user; editor code never talks to a monitor directly.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/keys.h"
 #include "platform/screen_memory.h"
 
 namespace velm {
@@ -18,13 +21,20 @@ struct MouseEvent {
   bool operator==(const MouseEvent&) const = default;
 };
 
-// One key as the PC keyboard gives it: a character code, or for a key without a character
-// (arrows, function keys) its scan code with `extended` set. Or, with `mouse` set, no key but
-// a report of the mouse, which the console gives only to the command loop.
+// Text pasted into the terminal in one piece, in code page 437, one entry a line (tabs
+// already spread to the next multiple of 8 columns, other control characters left out).
+struct PastedText {
+  std::vector<std::string> lines;
+  bool operator==(const PastedText&) const = default;
+};
+
+// What a monitor delivers: one key; or, with `mouse` set, no key but a report of the mouse;
+// or, with `paste` set, no key but pasted text. The console gives mouse reports only to the
+// command loop, and pasted text to the command loop and the typed-line prompts.
 struct KeyEvent {
-  std::uint8_t code = 0;
-  bool extended = false;
+  Key key{};
   std::optional<MouseEvent> mouse{};
+  std::optional<PastedText> paste{};
   bool operator==(const KeyEvent&) const = default;
 };
 

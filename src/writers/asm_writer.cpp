@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
-#include "editor/output_file.h"
 #include "writers/row_walk.h"
 #include "writers/save_menu.h"
 
@@ -15,6 +15,11 @@ namespace {
 constexpr std::uint8_t kApostrophe = 39;
 constexpr std::uint8_t kDollar = '$';
 constexpr int kLeadingRowLimit = 25;  // the leading CR,LF lines test rows 1..24
+
+constexpr std::string_view kLabel = "MSG      ";
+constexpr std::string_view kDataLine = "      DB ";
+// Assemblers of the DOS era refuse longer source lines.
+constexpr std::size_t kMaxSourceLine = 128;
 
 constexpr std::array<std::string_view, 11> kHead = {
     "TITLE    WRITTEN BY VELM SCREEN",
@@ -27,7 +32,7 @@ constexpr std::array<std::string_view, 11> kHead = {
     "STACK    ENDS",
     "; -----------------------------------------------",
     "DSEG     SEGMENT   PARA PUBLIC",
-    "MSG      ",  // no line end: the first data line carries the label
+    kLabel,  // no line end: the first data line carries the label
 };
 
 constexpr std::array<std::string_view, 14> kCodeBeforePrint = {
@@ -68,49 +73,69 @@ constexpr std::array<std::string_view, 7> kCodeAfterPrint = {
     "         END       MAIN                ; PROGRAM BEGINS AT MAIN",
 };
 
-// Bytes that would end the source line (LF, CR, and NUL for an assembler that reads its
-// lines as C strings) or the source file (Ctrl-Z) inside a string.
-bool BreaksAsmString(std::uint8_t ch) { return ch == 0 || ch == 10 || ch == 13 || ch == 26; }
+// Bytes that would end the source line (NUL for an assembler that reads its lines as C
+// strings) or the source file (Ctrl-Z) inside a string. LF and CR never reach a string: the
+// console acts on them, so they are written as blanks.
+bool BreaksAsmString(std::uint8_t ch) { return ch == 0 || ch == 26; }
 
-// The operand list of one DB line: apostrophe strings (an apostrophe inside doubled) and
-// plain numbers for the bytes a string cannot hold, joined by commas. No empty string is
-// written, since MASM refuses one.
+// The operands of a row's DB lines: apostrophe strings (an apostrophe inside doubled) and
+// plain numbers for the bytes a string cannot hold, joined by commas. A line that would pass
+// kMaxSourceLine is continued on another DB line: the lines follow each other in memory, so
+// the message is the same. No empty string is written, since MASM refuses one.
 class DbOperands {
  public:
+  // `room`: the characters the first line's operands may take.
+  explicit DbOperands(std::size_t room) : room_(room) {}
+
   void Add(std::uint8_t ch) {
+    if (ActedOnByConsole(ch)) ch = ' ';
     if (BreaksAsmString(ch)) {
-      CloseString();
-      Separate();
-      text_.Put(DecimalText(ch));
+      AddWord(DecimalText(ch));
       return;
     }
+    const std::size_t text = ch == kApostrophe ? 2 : 1;
+    // The character, the string's opening (with a comma before it) and its closing apostrophe.
+    const std::size_t opening = in_string_ ? 0 : (line_.empty() ? 1 : 2);
+    if (line_.size() + opening + text + 1 > room_) NextLine();
     if (!in_string_) {
       Separate();
-      text_.PutChar(kApostrophe);
+      line_.push_back(static_cast<char>(kApostrophe));
       in_string_ = true;
     }
-    text_.PutChar(ch);
-    if (ch == kApostrophe) text_.PutChar(kApostrophe);
+    line_.push_back(static_cast<char>(ch));
+    if (ch == kApostrophe) line_.push_back(static_cast<char>(kApostrophe));
   }
-  void AddSymbols(std::string_view symbols) {
+  void AddSymbols(std::string_view symbols) { AddWord(symbols); }
+  // The operand list of each line.
+  std::vector<std::string> Finish() {
     CloseString();
-    Separate();
-    text_.Put(symbols);
-  }
-  std::string Finish() {
-    CloseString();
-    return text_.Bytes();
+    lines_.push_back(line_);
+    return lines_;
   }
 
  private:
+  void AddWord(std::string_view word) {
+    CloseString();
+    if (line_.size() + (line_.empty() ? 0 : 1) + word.size() > room_) NextLine();
+    Separate();
+    line_.append(word);
+  }
+  void NextLine() {
+    CloseString();
+    lines_.push_back(line_);
+    line_.clear();
+    room_ = kMaxSourceLine - kDataLine.size();
+  }
   void CloseString() {
-    if (in_string_) text_.PutChar(kApostrophe);
+    if (in_string_) line_.push_back(static_cast<char>(kApostrophe));
     in_string_ = false;
   }
   void Separate() {
-    if (!text_.Bytes().empty()) text_.Put(",");
+    if (!line_.empty()) line_.push_back(',');
   }
-  OutputText text_;
+  std::vector<std::string> lines_;
+  std::string line_;
+  std::size_t room_;
   bool in_string_ = false;
 };
 
@@ -124,13 +149,18 @@ AsmProgram BuildAsmProgram(const Design& design) {
   for (std::size_t i = 0; i + 1 < kHead.size(); ++i) out.Line(kHead[i]);
   out.Put(kHead.back());
 
+  // The label stands on the first data line, so that line has the less room.
+  bool labelled = false;
   for (int row = 1; row < kLeadingRowLimit && RowIsEmpty(design, row, first_col, last_col);
-       ++row)
+       ++row) {
     out.Line("      DB        CR,LF");
+    labelled = true;
+  }
 
   bool has_dollar = false;
   for (int row = first_row; row <= last_row; ++row) {
-    DbOperands operands;
+    DbOperands operands(kMaxSourceLine - kDataLine.size() - (labelled ? 0 : kLabel.size()));
+    labelled = true;
     for (int col = 1; col < first_col; ++col) operands.Add(' ');
     for (int col = first_col; col <= last_col; ++col) {
       const std::uint8_t ch = design.CharGrid.Get(col, row);
@@ -139,7 +169,7 @@ AsmProgram BuildAsmProgram(const Design& design) {
     }
     const bool reaches_last_column = first_col <= last_col && last_col == kGridColumns;
     if (!reaches_last_column) operands.AddSymbols("CR,LF");
-    out.Put("      DB ").Put(operands.Finish()).EndLine();
+    for (const std::string& line : operands.Finish()) out.Put(kDataLine).Put(line).EndLine();
   }
   if (has_dollar) out.Line(kMessageLength);
   out.Line("DB '$'");
@@ -159,26 +189,6 @@ AsmProgram BuildAsmProgram(const Design& design) {
   program.last_row = static_cast<std::int16_t>(last_row);
   program.last_col = static_cast<std::int16_t>(last_col);
   return program;
-}
-
-bool WriteAsmProgram(Editor& ed) {
-  EditorState& st = ed.state;
-  const std::string file_name = FileNameWithDefault(st, ".ASM");
-  ShowCreatingMessage(ed, file_name);
-  const AsmProgram program = BuildAsmProgram(ed.design);
-  const bool written = WriteOutputFile(ed, file_name, program.bytes);
-  // The writer's counters are the editor's cursor; it stays where they stopped, within the
-  // cells the cursor may stand on, and the block shows it there (the command loop shows the
-  // cursor again only after a move). In Draw mode it stays where the user was drawing: a
-  // jump would make the next arrow key paint from the design's last cell instead.
-  if (written && st.CursorMode) {
-    RestoreCursorCell(ed);
-    if (program.rows_written) st.CursorRow = std::clamp<std::int16_t>(program.last_row, 1, 24);
-    if (program.cols_written) st.CursorCol = std::clamp<std::int16_t>(program.last_col, 1, 79);
-    ShowCursorCell(ed, st.DrawChar, st.CurFore);
-  }
-  ShowStatusLine(ed);
-  return written;
 }
 
 }  // namespace velm

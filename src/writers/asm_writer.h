@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/console.h"
+#include "editor/design.h"
 
 namespace velm {
 
@@ -21,12 +21,17 @@ struct AsmProgram {
 };
 
 // Builds the program for design.Used (rows already trimmed). Leading "DB CR,LF" lines stand
-// for the empty rows counted from row 1; then every row FirstRow..LastRow is one DB line of
-// FirstCol - 1 blanks and the row's bytes FirstCol..LastCol.
+// for the empty rows counted from row 1; then every row FirstRow..LastRow is written as
+// FirstCol - 1 blanks and the row's bytes FirstCol..LastCol on one DB line, continued on
+// further DB lines where it would pass 128 characters (the assemblers of the DOS era take no
+// longer lines; the label's line counts its label).
 //
 // So that the source assembles and the program prints the whole screen:
-// - an apostrophe is doubled inside the DB string, and 0, 10, 13 and 26 are written as
-//   numbers between the strings ('AB',13,'C'), so each row stays one source line;
+// - an apostrophe is doubled inside the DB string, and 0 and 26 are written as numbers
+//   between the strings ('AB',26,'C'), so each line stays one source line;
+// - the bytes DOS acts on instead of showing them (7, 8, 9, 10, 13 and 27: a bell, a cursor
+//   move, the start of an escape sequence) are written as blanks, so each row keeps its
+//   columns;
 // - a row that reaches column 80 gets no CR,LF, since printing the 80th character already
 //   takes the cursor to the next line;
 // - when the message holds a dollar sign, which would end the print-string function's
@@ -34,12 +39,5 @@ struct AsmProgram {
 //   instead, its length taken from MSGLEN EQU $-MSG; the closing DB '$' stays. Without a
 //   dollar sign the code is the plain function 09h one.
 AsmProgram BuildAsmProgram(const Design& design);
-
-// Save menu, key M. Shows "Creating NAME.ASM" and writes the file; on success the "Creating"
-// message stays and, in Cursor mode, the editor's cursor (its block shown) stands where the
-// writer's counters stopped (kept inside the editor's cursor range); true. In Draw mode the
-// cursor stays, so the next arrow key paints on from where the user was drawing. A failed
-// write is reported and nothing changes; false.
-bool WriteAsmProgram(Editor& ed);
 
 }  // namespace velm

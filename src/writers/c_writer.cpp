@@ -1,28 +1,43 @@
 #include "writers/c_writer.h"
 
+#include <array>
+#include <string>
+
 #include "writers/save_menu.h"
 
 namespace velm {
 
 namespace {
 
+// The octal escape of a byte, three digits always, so a digit after it stays a digit.
+std::string OctalEscape(std::uint8_t ch) {
+  const std::array<char, 4> text = {'\\', static_cast<char>('0' + (ch >> 6)),
+                                    static_cast<char>('0' + ((ch >> 3) & 7)),
+                                    static_cast<char>('0' + (ch & 7))};
+  return std::string(text.begin(), text.end());
+}
+
 // The text that stands for one screen byte inside the printf format string. A question mark
 // after another is written \? so that no "??" pair reaches the compiler: a strict ANSI
-// compiler, as the DOS compilers were, reads ??= ??/ ??! and the like as trigraphs.
+// compiler, as the DOS compilers were, reads ??= ??/ ??! and the like as trigraphs. Bytes from
+// 128 up go in as octal escapes: raw, they are not valid in the source character set, which
+// today's compilers refuse or read in an encoding of their own.
 void PutFormatChar(OutputText& out, std::uint8_t ch, std::uint8_t before) {
   if (ch == '?' && before == '?') {
     out.Put("\\?");
+    return;
+  }
+  if (ch == 0 || ActedOnByConsole(ch)) {  // the screen shows 0 as a blank; C would end the string
+    out.PutChar(' ');
     return;
   }
   switch (ch) {
     case '"': out.Put("\\\""); break;
     case '\\': out.Put("\\\\"); break;
     case '%': out.Put("%%"); break;
-    case 10: out.Put("\\n"); break;
-    case 13: out.Put("\\r"); break;
-    case 26: out.Put("\\032"); break;  // three octal digits, so a digit after it stays a digit
-    case 0: out.PutChar(' '); break;   // the screen shows 0 as a blank; C would end the string
-    default: out.PutChar(ch);
+    default:
+      if (ch == 26 || ch >= 128) out.Put(OctalEscape(ch));
+      else out.PutChar(ch);
   }
 }
 
@@ -45,17 +60,10 @@ GeneratedFile BuildCProgram(const Design& design) {
     }
     out.Put("\\n\");").EndLine();
   }
+  // Without it a C89 program's exit status is whatever the last printf left.
+  out.Line("return 0;");
   out.Line("}");
   return FinishedFile(out.Bytes(), ScannedStartColours(design));
-}
-
-bool WriteCProgram(Editor& ed) {
-  const std::string file_name = FileNameWithDefault(ed.state, ".C");
-  ShowCreatingMessage(ed, file_name);
-  const bool written = SaveGeneratedFile(ed, file_name, BuildCProgram(ed.design));
-  if (written) ClearMessageLine(ed);
-  ShowStatusLine(ed);
-  return written;
 }
 
 }  // namespace velm

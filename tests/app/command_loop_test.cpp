@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "support/headless_session.h"
 
 namespace velm {
@@ -16,8 +18,8 @@ TEST(StartUp, CursorBlockStatusLineAndDefaults) {
   EXPECT_EQ(st.CursorCol, 40);
   EXPECT_EQ(st.CursorRow, 12);
   EXPECT_TRUE(st.CursorMode);
-  EXPECT_EQ(st.CurFore, 14);
-  EXPECT_EQ(st.DrawChar, 219);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
+  EXPECT_EQ(s.ed.design.DrawChar, 219);
   EXPECT_TRUE(st.DirectWrite);
   EXPECT_TRUE(s.ed.design.Used.Empty());
   EXPECT_EQ(s.Cell(40, 12), (ScreenCell{219, 0x0E}));
@@ -150,14 +152,16 @@ TEST(Keys, WithoutMeaningAreIgnoredWithoutASound) {
 }
 
 TEST(CommandTable, EveryKeyHasOneEntry) {
-  int found = 0;
-  for (int key = 0; key < 256; ++key)
-    if (const Command* c = FindCommand(static_cast<std::uint8_t>(key))) {
-      ++found;
-      EXPECT_EQ(c->key, key);
-      EXPECT_FALSE(key >= 'a' && key <= 'z') << "small letters are upper-cased first";
-    }
-  EXPECT_GE(found, 14);
+  // Read from the table itself: a key listed twice would hide its second handler, and
+  // FindCommand, which returns the first, cannot show that.
+  std::set<int> keys;
+  for (const Command& c : CommandTable()) {
+    EXPECT_TRUE(keys.insert(c.key).second) << "key " << int{c.key} << " is listed twice";
+    EXPECT_FALSE(c.key >= 'a' && c.key <= 'z') << "small letters are upper-cased first";
+    EXPECT_NE(c.handler, nullptr) << "key " << int{c.key};
+    EXPECT_EQ(FindCommand(c.key), &c);
+  }
+  EXPECT_GE(keys.size(), 14u);
 }
 
 }  // namespace

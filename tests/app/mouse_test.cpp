@@ -79,7 +79,7 @@ TEST(Mouse, InsideAPromptOrAQuestionTheMouseDoesNothing) {
   s.Run("T{Press 10 5}HI{Enter}c{Press 10 5}{Drag 12 5}t4{Enter}");
   EXPECT_EQ(s.ed.design.CharGrid.Get(40, 12), 'H');
   EXPECT_EQ(s.ed.design.CharGrid.Get(41, 12), 'I');
-  EXPECT_EQ(s.ed.state.CurFore, 4);
+  EXPECT_EQ(s.ed.design.CurFore, 4);
   EXPECT_EQ(s.ed.state.CursorCol, 40);
   EXPECT_EQ(s.ed.state.CursorRow, 12);
   EXPECT_EQ(s.monitor.Bells(), 0);

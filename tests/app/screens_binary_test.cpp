@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/editor_pane.h"
+#include "support/temp_folder.h"
 
 namespace velm {
 namespace {
@@ -25,24 +26,10 @@ class ScreensBinaryTest : public testing::TmuxTest {
   void SetUp() override {
     testing::TmuxTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    dir = fs::temp_directory_path() /
-          ("velm_screens_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = folder_.path();
   }
-  void TearDown() override {
-    if (!dir.empty()) fs::remove_all(dir);
-  }
+  test::TempFolder folder_{"velm-screens"};
 
-  bool WaitForFile(const fs::path& path) const {
-    const auto deadline = std::chrono::steady_clock::now() + testing::kPaneWait;
-    while (!fs::exists(path)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
 };
 
 TEST_F(ScreensBinaryTest, TitleAtStartThenAnyKeyReachesTheEditor) {
@@ -119,7 +106,7 @@ TEST_F(ScreensBinaryTest, AnImportedFileShowsAndIsSavedIntoTheDesignFile) {
   pane->SendKeys({"Enter"});
   ASSERT_TRUE(pane->WaitFor("(P/B/D/E/I/L/M/C/A)?")) << pane->Capture();
   pane->SendText("F");
-  ASSERT_TRUE(WaitForFile(dir / "NOTES.VSD")) << pane->Capture();
+  ASSERT_TRUE(test::WaitForFile(dir / "NOTES.VSD")) << pane->Capture();
   ASSERT_TRUE(pane->WaitForRow(1, "")) << pane->Capture();
   std::ifstream in(dir / "NOTES.VSD", std::ios::binary);
   std::stringstream bytes;

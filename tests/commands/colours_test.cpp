@@ -34,8 +34,8 @@ TEST(ColourCommand, NumbersAcceptedRefusedAndKept) {
   for (const Case& c : cases) {
     HeadlessSession s;
     s.Run(c.keys);
-    EXPECT_EQ(s.ed.state.CurFore, c.fore) << c.keys;
-    EXPECT_EQ(s.ed.state.CurBack, c.back) << c.keys;
+    EXPECT_EQ(s.ed.design.CurFore, c.fore) << c.keys;
+    EXPECT_EQ(s.ed.design.CurBack, c.back) << c.keys;
     EXPECT_EQ(s.monitor.Bells(), c.bells) << c.keys;
     EXPECT_EQ(s.TextAt(1, 1, 10), std::string(10, ' ')) << c.keys;  // no question left open
   }
@@ -55,7 +55,7 @@ TEST(ColourCommand, ChoicesAreShownInTheirOwnColours) {
   t.Run("cb9{Enter}");
   EXPECT_EQ(t.TextAt(1, 1, 35), "  1  2  3  4  5  6  7  8 Color --> ");
   EXPECT_EQ(t.Cell(26, 1).attr & 0x0F, 8);
-  EXPECT_EQ(t.ed.state.CurBack, 0);
+  EXPECT_EQ(t.ed.design.CurBack, 0);
   EXPECT_EQ(t.monitor.Bells(), 0);
 }
 
@@ -72,7 +72,7 @@ TEST(ColourCommand, Text129ShowsBlinkingBlueAndIsStoredAs129) {
 TEST(ColourCommand, Background264IsStoredAs8AndShowsBlack) {
   HeadlessSession s;
   s.Run("cb264{Enter}{F10}");
-  EXPECT_EQ(s.ed.state.CurBack, 264);
+  EXPECT_EQ(s.ed.design.CurBack, 264);
   EXPECT_EQ(s.ed.design.BackGrid.Get(40, 12), 8);
   EXPECT_EQ(s.Cell(40, 12), (ScreenCell{219, 0x0E}));
   s.Loop("{Right}");  // the UsedArea takes in 40, 12
@@ -85,8 +85,8 @@ TEST(ColourCommand, TheKeyOfTheQuestionTakesPartInTheLoopsLaterStages) {
   HeadlessSession s;
   s.Run("c{Ctrl-B}3{Enter}");
   EXPECT_EQ(s.ed.state.CursorRow, 24);
-  EXPECT_EQ(s.ed.state.CurFore, 14);  // neither T nor B
-  EXPECT_EQ(s.ed.state.CurBack, 0);
+  EXPECT_EQ(s.ed.design.CurFore, 14);  // neither T nor B
+  EXPECT_EQ(s.ed.design.CurBack, 0);
   HeadlessSession t;
   t.Run("c{Ctrl-T}3{Enter}");
   EXPECT_EQ(t.ed.state.CursorRow, 2);
@@ -120,11 +120,11 @@ TEST(CharNumber, EntriesAtTheCharacterNumberPrompt) {
     s.ed.design.CharGrid.Set(40, 12, 'X');
     s.ed.design.ForeGrid.Set(40, 12, 3);
     s.ed.design.BackGrid.Set(40, 12, 5);
-    s.ed.state.CurFore = 12;
-    s.ed.state.CurBack = 1;
+    s.ed.design.CurFore = 12;
+    s.ed.design.CurBack = 1;
     s.Loop(c.keys);
     const Design& d = s.ed.design;
-    EXPECT_EQ(s.ed.state.DrawChar, c.draw_char) << c.keys;
+    EXPECT_EQ(s.ed.design.DrawChar, c.draw_char) << c.keys;
     EXPECT_EQ(d.CharGrid.Get(40, 12), c.cell) << c.keys;
     if (c.cursor_mode) {
       // Cancelled: the cell keeps its colours and the cursor block marks it.
@@ -188,7 +188,7 @@ TEST(CharTable, GSetsTheCharacterAndRestoresTheDesign) {
   s.ed.design.ForeGrid.Set(4, 3, 7);
   s.ed.design.Used = UsedArea{1, 79, 1, 24};
   s.Loop("g177{Enter}");
-  EXPECT_EQ(s.ed.state.DrawChar, 177);
+  EXPECT_EQ(s.ed.design.DrawChar, 177);
   EXPECT_FALSE(s.ed.state.CursorMode);
   EXPECT_EQ(s.ed.design.CharGrid.Get(40, 12), 177);
   EXPECT_EQ(s.Cell(40, 12), (ScreenCell{177, 0x0E}));
@@ -198,7 +198,7 @@ TEST(CharTable, GSetsTheCharacterAndRestoresTheDesign) {
   HeadlessSession t;
   t.Run("{F10}g{Enter}");
   EXPECT_TRUE(t.ed.state.CursorMode);
-  EXPECT_EQ(t.ed.state.DrawChar, 219);
+  EXPECT_EQ(t.ed.design.DrawChar, 219);
   EXPECT_EQ(t.TextAt(67, 25, 11), "Cursor mode");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
 #include "support/pascal_program.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -40,8 +41,8 @@ TEST(InputField, IntegerWithNamedVariablesOff) {
 TEST(InputField, NamedStringMarksItsCells) {
   HeadlessSession s;
   s.Start();
-  s.ed.state.CurFore = 11;
-  s.ed.state.CurBack = 2;
+  s.ed.design.CurFore = 11;
+  s.ed.design.CurBack = 2;
   s.Loop(KeysTo(30, 10) + "ISNAME{Enter}8{Enter}");
   const Design& d = s.ed.design;
   ASSERT_EQ(d.InputFieldCount, 1);
@@ -134,11 +135,12 @@ TEST(InputField, OtherKeysAddNothing) {
     EXPECT_FALSE(s.ed.design.HasInputFields) << keys;
     EXPECT_EQ(s.TextAt(1, 25, 7), "F1:Help") << keys;
   }
-  // A key without a character answers with its 0; its scan code is read by the next pass as
-  // an ordinary key, so F10's 68 then acts as the D command.
+  // A key without a character is taken whole: its scan code does not wait to act as a
+  // command letter afterwards (F10's 68 would be D, an area erase).
   HeadlessSession s;
   s.Run("I{F10}");
-  EXPECT_TRUE(s.ed.state.ErasePending);
+  EXPECT_FALSE(s.ed.state.ErasePending);
+  EXPECT_EQ(s.ed.state.LastKey, 'I');
 }
 
 TEST(InputField, StringLengthsOfZeroOrLessMarkNothing) {
@@ -266,8 +268,7 @@ std::string KeysFromTo(int from_col, int from_row, int col, int row) {
 TEST(InputFieldProgram, ThePascalProgramTypesTheLinesAndReadsTheFields) {
   const test::PascalTools& tools = test::FindPascalTools();
   if (!tools.available) {
-    if (std::getenv("CI") != nullptr) FAIL() << tools.missing;
-    GTEST_SKIP() << tools.missing;
+    return test::SkipOrFailWithout(tools.missing);
   }
   test::TempFolder folder("velm-fields");
   ASSERT_FALSE(folder.path().empty());

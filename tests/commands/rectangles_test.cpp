@@ -93,15 +93,16 @@ TEST(Box, DegenerateBoxesShowTheCharactersDrawnLast) {
 TEST(Box, StyleCInLowerCaseUsesTheDrawCharacterAndOtherKeysAreIgnored) {
   HeadlessSession s;
   s.Start();
-  s.ed.state.DrawChar = 'A';
-  // x, Ctrl-B and F10 are ignored at the style question without a sound: Ctrl-B does not
-  // move the cursor, since the loop still sees the B that started the command.
-  s.Loop("bx{Ctrl-B}{F9}{Right}{Right}{Down}{Down}{Enter}");
-  // F9 arrives as 0 and then its scan code 67, which is the letter C.
-  EXPECT_EQ(s.ed.state.BoxStyle, 'C');
+  s.ed.design.DrawChar = 'A';
+  // x, Ctrl-B and F9 are ignored at the style question without a sound: Ctrl-B does not
+  // move the cursor, since the loop still sees the B that started the command. F9 is taken
+  // whole, so its scan code 67 is not read as the letter C.
+  s.Loop("bx{Ctrl-B}{F9}d{Right}{Right}{Down}{Down}{Enter}");
+  EXPECT_EQ(s.ed.state.BoxStyle, 'd');
+  EXPECT_EQ(s.monitor.Bells(), 0);
   HeadlessSession t;
   t.Start();
-  t.ed.state.DrawChar = 'A';
+  t.ed.design.DrawChar = 'A';
   t.Loop("bq{Ctrl-B}c{Right}{Right}{Down}{Down}{Enter}");
   EXPECT_EQ(t.ed.state.BoxStyle, 'c');
   EXPECT_EQ(t.monitor.Bells(), 0);
@@ -146,7 +147,7 @@ TEST(Fill, BackgroundFillKeepsTheCharactersAndRecolours) {
   HeadlessSession s;
   s.Start();
   for (int col = 40; col <= 42; ++col) s.ed.design.CharGrid.Set(col, 12, 'A');
-  s.ed.state.CurBack = 1;
+  s.ed.design.CurBack = 1;
   // At the fill question other keys are ignored: Ctrl-B does not move the cursor to row 24.
   s.Loop("f{Right}{Right}{Enter}x{Ctrl-B}b");
   const Design& d = s.ed.design;
@@ -168,7 +169,7 @@ TEST(Fill, BackgroundFillKeepsTheCharactersAndRecolours) {
 TEST(Fill, ForegroundFillStoresTheDrawCharacterAndSetsCursorMode) {
   HeadlessSession s;
   s.Start();
-  s.ed.state.DrawChar = 177;
+  s.ed.design.DrawChar = 177;
   s.Loop("{F10}f{Left}{Up}{Enter}F");
   EXPECT_TRUE(s.ed.state.CursorMode);
   const Design& d = s.ed.design;
@@ -187,7 +188,7 @@ TEST(AreaErase, KeepsBackgroundsAndSetsTheForegroundToCurBack) {
     s.ed.design.ForeGrid.Set(col, 12, 12);
     s.ed.design.BackGrid.Set(col, 12, 1);
   }
-  s.ed.state.CurBack = 2;
+  s.ed.design.CurBack = 2;
   s.Loop("d{Right}{Right}{Enter}y");
   const Design& d = s.ed.design;
   EXPECT_EQ(GridRow(d.CharGrid, 12, 40, 42), "   ");
@@ -203,8 +204,8 @@ TEST(AreaErase, KeepsBackgroundsAndSetsTheForegroundToCurBack) {
 TEST(AreaErase, DInDrawModePaintsTheWayAndEndsWithTheDrawCharacterInTheCurrentColours) {
   HeadlessSession s;
   s.Start();
-  s.ed.state.CurFore = 10;
-  s.ed.state.DrawChar = 177;
+  s.ed.design.CurFore = 10;
+  s.ed.design.DrawChar = 177;
   s.Loop("{F10}d{Right}{Right}{Enter}y");
   const Design& d = s.ed.design;
   EXPECT_FALSE(s.ed.state.CursorMode);
@@ -332,7 +333,7 @@ TEST(EraseAll, NoChangesNothingYesStartsOverAtTheCentre) {
   EXPECT_FALSE(s.ed.state.CursorMode);
   EXPECT_EQ(s.Cell(40, 12).ch, 201);
 
-  s.ed.state.CurBack = 1;
+  s.ed.design.CurBack = 1;
   s.Loop("eY");
   const Design& d = s.ed.design;
   EXPECT_EQ(d.Used, (UsedArea{40, 40, 12, 12}));

@@ -16,8 +16,8 @@ using test::KeysTo;
 TEST(TeletypeKey, RecordsTheLineAndMovesPastIt) {
   HeadlessSession s;
   s.Start();
-  s.ed.state.CurFore = 13;
-  s.ed.state.CurBack = 1;
+  s.ed.design.CurFore = 13;
+  s.ed.design.CurBack = 1;
   s.Loop(KeysTo(10, 5) + "Y1000{Enter}20{Enter}HELLO{Enter}");
   const Design& d = s.ed.design;
   ASSERT_EQ(d.TeletypeCount, 1);

@@ -33,8 +33,8 @@ TEST(TextKey, EmptyLinePlacesNothingAndSetsCursorMode) {
 // A session started with CurFore 12 on CurBack 1 and background 3 under the cursor.
 void StartColoured(HeadlessSession& s) {
   s.Start();
-  s.ed.state.CurFore = 12;
-  s.ed.state.CurBack = 1;
+  s.ed.design.CurFore = 12;
+  s.ed.design.CurBack = 1;
   s.ed.design.BackGrid.Set(40, 12, 3);
 }
 

@@ -128,7 +128,7 @@ TEST(CursorCell, CursorModeShowsAYellowBlockOnTheCellsBackground) {
   RestoreCursorCell(s.ed);
   EXPECT_EQ(s.Cell(10, 5).ch, 'q');
   s.ed.state.CursorMode = false;
-  s.ed.state.CurBack = 2;
+  s.ed.design.CurBack = 2;
   ShowCursorCell(s.ed, 'Z', 20);
   EXPECT_EQ(s.Cell(10, 5), (ScreenCell{'Z', 0xA4}));
   EXPECT_EQ(s.ed.design.ForeGrid.Get(10, 5), 20);

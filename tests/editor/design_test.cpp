@@ -60,7 +60,9 @@ TEST(ResetDesign, EmptiesGridsAndTablesButKeepsAreaAndTeletypeFlag) {
   d.CharGrid.Set(3, 3, 'x');
   d.ForeGrid.Set(3, 3, 12);
   d.BackGrid.Set(3, 3, 4);
-  d.ClipCharGrid.Set(1, 1, 'c');
+  d.CurFore = 12;
+  d.CurBack = 3;
+  d.DrawChar = 'c';
   d.HasInputFields = true;
   d.HasTeletype = true;
   d.InputFieldCount = 3;
@@ -71,7 +73,9 @@ TEST(ResetDesign, EmptiesGridsAndTablesButKeepsAreaAndTeletypeFlag) {
   EXPECT_EQ(d.CharGrid.Get(3, 3), 32);
   EXPECT_EQ(d.ForeGrid.Get(3, 3), 0);
   EXPECT_EQ(d.BackGrid.Get(3, 3), 0);
-  EXPECT_EQ(d.ClipCharGrid.Get(1, 1), 'c');
+  EXPECT_EQ(d.CurFore, 12);
+  EXPECT_EQ(d.CurBack, 3);
+  EXPECT_EQ(d.DrawChar, 'c');
   EXPECT_FALSE(d.HasInputFields);
   EXPECT_TRUE(d.HasTeletype);
   EXPECT_EQ(d.InputFieldCount, 0);

@@ -87,7 +87,7 @@ TEST_F(KeptWork, LoadingInDrawModePaintsNothing) {
     design.CharGrid.Set(col, 12, static_cast<std::uint8_t>('a' + col - 39));
     design.ForeGrid.Set(col, 12, 3);
   }
-  Write("PIC.VSD", DesignFileBytes(design, EditorState{}));
+  Write("PIC.VSD", DesignFileBytes(design));
   s.Loop("{F10}{Right}" "Lpic{Enter}");
   EXPECT_EQ(s.ed.design.CharGrid.Get(40, 12), 'b');
   EXPECT_EQ(s.ed.design.ForeGrid.Get(40, 12), 3);
@@ -110,7 +110,7 @@ TEST_F(KeptWork, ALoadedAreaStaysAsTheFileSaysUntilTheUserStoresACell) {
   ResetDesign(design);
   design.Used = {10, 11, 5, 5};
   design.CharGrid.Set(10, 5, 'o');
-  Write("PIC.VSD", DesignFileBytes(design, EditorState{}));
+  Write("PIC.VSD", DesignFileBytes(design));
   s.Loop("Lpic{Enter}");
   EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 5, 5}));  // the cursor at 40, 12 adds nothing
   s.Loop("THI{Enter}");
@@ -118,8 +118,8 @@ TEST_F(KeptWork, ALoadedAreaStaysAsTheFileSaysUntilTheUserStoresACell) {
 }
 
 TEST_F(KeptWork, EnterEndsAnEraseWithTheDrawCharacterAsADrawModeMoveWould) {
-  s.ed.state.CurFore = 10;
-  s.ed.state.DrawChar = 'x';
+  s.ed.design.CurFore = 10;
+  s.ed.design.DrawChar = 'x';
   s.Loop("{F10}d{Right}{Right}{Enter}n");
   const Design& d = s.ed.design;
   EXPECT_EQ(CharsAt(d, 40, 12, 3), "xxx");

@@ -43,7 +43,7 @@ void PrintTo(const DesignPicture& p, std::ostream* os) {
 
 DesignPicture PictureOf(const HeadlessSession& s) {
   const Design& d = s.ed.design;
-  return {DesignFileBytes(d, s.ed.state), d.CharGrid, d.ForeGrid, d.BackGrid, d.InputFields,
+  return {DesignFileBytes(d), d.CharGrid, d.ForeGrid, d.BackGrid, d.InputFields,
           d.Teletypes};
 }
 
@@ -150,6 +150,65 @@ TEST_F(Undo, TheAreaMarkedOutBeforeACommandComesBackWithItsUndo) {
     t.Loop("{Ctrl-Y}");
     EXPECT_EQ(PictureOf(t), after);
   }
+}
+
+// The current colours are part of the design (a design file's header holds them): a C alone is
+// a step, undone before the change made ahead of it.
+TEST_F(Undo, AColourChangeAloneIsAStepOfItsOwn) {
+  struct ColourCase {
+    const char* kind;
+    std::string setup;   // ends with a change of the cells
+    std::string colour;  // C and its answers
+    std::int16_t fore, back;
+  } cases[] = {
+      {"text colour after text", "Tabc{Enter}", "ct4{Enter}", 4, 1},
+      {"background after text", "Tabc{Enter}", "cb2{Enter}", 12, 2},
+      {"text colour after a load", "Sdemo{Enter}FeyTHERE{Enter}Ldemo{Enter}", "ct4{Enter}", 4, 1},
+  };
+  for (const ColourCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    HeadlessSession t;
+    t.Run(kStartDesign + c.setup);
+    const DesignPicture cells = PictureOf(t);
+    const std::int16_t fore = t.ed.design.CurFore;
+    const std::int16_t back = t.ed.design.CurBack;
+    t.Loop(c.colour);
+    ASSERT_EQ(t.ed.design.CurFore, c.fore);
+    ASSERT_EQ(t.ed.design.CurBack, c.back);
+    t.Loop("{Ctrl-Z}");
+    EXPECT_EQ(t.ed.design.CurFore, fore);
+    EXPECT_EQ(t.ed.design.CurBack, back);
+    EXPECT_EQ(PictureOf(t), cells) << "the change before the colour stays";
+    t.Loop("{Ctrl-Y}");
+    EXPECT_EQ(t.ed.design.CurFore, c.fore);
+    EXPECT_EQ(t.ed.design.CurBack, c.back);
+    EXPECT_EQ(t.monitor.Bells(), 0);
+  }
+}
+
+// Two colour changes after a load are two steps; neither takes the load back with it.
+TEST_F(Undo, EachColourChangeAfterALoadIsUndoneAlone) {
+  s.Run(kStartDesign + "Sdemo{Enter}FeyTHERE{Enter}Ldemo{Enter}");
+  const DesignPicture loaded = PictureOf(s);
+  s.Loop("ct4{Enter}cb2{Enter}{Ctrl-Z}");
+  EXPECT_EQ(s.ed.design.CurFore, 4);
+  EXPECT_EQ(s.ed.design.CurBack, 1);  // as the file had it
+  EXPECT_EQ(s.ed.design.CharGrid.Get(41, 12), 0xCD) << "the loaded box is still there";
+  s.Loop("{Ctrl-Z}");
+  EXPECT_EQ(PictureOf(s), loaded);
+  EXPECT_TRUE(ScreenShowsDesign(s));
+  EXPECT_EQ(s.monitor.Bells(), 0);
+}
+
+// The draw character goes back with the step that chose it.
+TEST_F(Undo, TheDrawCharacterComesBackWithItsStep) {
+  s.Run(kStartDesign + "r66{Enter}");
+  ASSERT_EQ(s.ed.design.DrawChar, 'B');
+  s.Loop("{Ctrl-Z}");
+  EXPECT_EQ(s.ed.design.DrawChar, 'A');
+  EXPECT_EQ(s.ed.design.CharGrid.Get(40, 12), 'A');
+  s.Loop("{Ctrl-Y}");
+  EXPECT_EQ(s.ed.design.DrawChar, 'B');
 }
 
 TEST_F(Undo, TheCursorGoesBackWhereTheChangeWasMade) {

@@ -11,6 +11,7 @@
 
 #include "support/editor_pane.h"
 #include "support/pascal_program.h"
+#include "support/temp_folder.h"
 
 namespace velm {
 namespace {
@@ -81,15 +82,6 @@ std::string ReadFile(const fs::path& path) {
 
 class AnsiImportBinary : public testing::TmuxTest {
  protected:
-  bool WaitForFile(const fs::path& path) const {
-    const auto deadline = std::chrono::steady_clock::now() + testing::kPaneWait;
-    while (!fs::exists(path)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // renamed in place whole
-    return true;
-  }
   test::TempFolder folder_{"velm-ans-binary"};
 };
 
@@ -128,7 +120,7 @@ TEST_F(AnsiImportBinary, ImportShowsThePictureAndSavesExactlyItsCells) {
   ASSERT_TRUE(pane->WaitFor("(P/B/D/E/I/L/M/C/A)?")) << pane->Capture();
   pane->SendText("F");
   const fs::path saved = fs::path(folder_.path()) / "ART.VSD";
-  ASSERT_TRUE(WaitForFile(saved)) << pane->Capture();
+  ASSERT_TRUE(test::WaitForFile(saved)) << pane->Capture();
 
   // The design file: ten header lines, then foreground, background and character for every
   // cell, column by column.

@@ -9,6 +9,7 @@
 #include "files/design_file.h"
 #include "support/headless_session.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace velm {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(AnsiImport, AFewLinesStartAtTheTopLeftOfABlankScreen) {
   EXPECT_EQ(s.TextAt(1, 25, 8), "F1:Help ");
   EXPECT_EQ(s.ed.state.CursorCol, 40);
   EXPECT_EQ(s.ed.state.CursorRow, 12);
-  EXPECT_EQ(s.ed.state.CurFore, 14);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
   EXPECT_EQ(s.monitor.Bells(), 0);
 }
 
@@ -127,7 +128,7 @@ TEST_F(AnsiImport, AMissingFileKeepsTheDesignAndTheScreen) {
   for (int row = 2; row <= kScreenRows; ++row) {
     EXPECT_EQ(s.Row(row), rows[static_cast<std::size_t>(row - 2)]) << row;
   }
-  EXPECT_EQ(s.ed.state.CurFore, 14);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
 }
 
 // Runs as root too (CI does), where an unreadable file cannot be made: the refusal path of a
@@ -146,14 +147,16 @@ TEST_F(AnsiImport, AFileTooLargeForAScreenIsRefusedAndChangesNothing) {
 }
 
 TEST_F(AnsiImport, AFileThatCannotBeReadChangesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   WriteFile("LOCKED.ANS", "secret");
   fs::permissions("LOCKED.ANS", fs::perms::none);
   const Design before = s.ed.design;
-  Load("LOCKED.ANS");
-  EXPECT_EQ(s.monitor.Bells(), 1);
-  EXPECT_TRUE(s.ed.design.CharGrid == before.CharGrid);
-  EXPECT_EQ(s.ed.design.Used, before.Used);
+  // Root reads every file: the load runs as an ordinary user.
+  test::AsUnprivilegedUser(folder_, [&] {
+    Load("LOCKED.ANS");
+    EXPECT_EQ(s.monitor.Bells(), 1);
+    EXPECT_TRUE(s.ed.design.CharGrid == before.CharGrid);
+    EXPECT_EQ(s.ed.design.Used, before.Used);
+  });
 }
 
 }  // namespace

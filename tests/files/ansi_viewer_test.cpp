@@ -16,6 +16,7 @@
 #include "support/pascal_program.h"
 #include "support/png_pixels.h"
 #include "support/tmux_pane.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -85,8 +86,7 @@ class AnsiLikeAViewer : public ::testing::Test {
  protected:
   void SetUp() override {
     if (testing::RunCommand({"ansilove", "-v"}).status == 0) return;
-    if (std::getenv("CI") != nullptr) FAIL() << "ansilove is missing";
-    GTEST_SKIP() << "ansilove is missing";
+    return test::SkipOrFailWithout("ansilove is missing");
   }
 
   // ansilove's picture of a file.

@@ -11,6 +11,7 @@
 
 #include "support/headless_session.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace velm {
 namespace {
@@ -281,19 +282,21 @@ TEST_F(AsciiImport, ALastColumnOf80Stays) {
 }
 
 TEST_F(AsciiImport, AnUnreadableFileSaysWhyAndKeepsTheDesign) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   File("LOCKED.ASC", "secret");
   fs::permissions(folder_ / "LOCKED.ASC", fs::perms::none);
   Mark(3, 3);
-  s.monitor.AddKeys("ALOCKED{Enter}");
-  try {
-    RunCommandPass(s.ed);
-  } catch (const KeyScriptExhausted&) {
-  }
-  EXPECT_EQ(s.monitor.Bells(), 1);
-  EXPECT_EQ(s.Row(1).substr(0, 41), "Cannot read LOCKED.ASC: Permission denied");
-  EXPECT_EQ(Text(3, 1, 6), "      ");
-  EXPECT_EQ(s.ed.design.CharGrid.Get(3, 3), 'Z');
+  // Root reads every file: the import runs as an ordinary user.
+  test::AsUnprivilegedUser(folder_, [&] {
+    s.monitor.AddKeys("ALOCKED{Enter}");
+    try {
+      RunCommandPass(s.ed);
+    } catch (const KeyScriptExhausted&) {
+    }
+    EXPECT_EQ(s.monitor.Bells(), 1);
+    EXPECT_EQ(s.Row(1).substr(0, 41), "Cannot read LOCKED.ASC: Permission denied");
+    EXPECT_EQ(Text(1, 1, 6), "      ");  // the message is not drawn into the design
+    EXPECT_EQ(s.ed.design.CharGrid.Get(3, 3), 'Z');
+  });
 }
 
 TEST_F(AsciiImport, AHugeFileIsReadWithinTheLimits) {

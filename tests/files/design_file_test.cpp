@@ -15,6 +15,7 @@
 
 #include "support/headless_session.h"
 #include "support/editor_pane.h"
+#include "support/temp_folder.h"
 
 namespace velm {
 namespace {
@@ -146,31 +147,27 @@ DesignFileRead MustRead(std::string_view bytes) {
 // ---- The file format, without the editor -------------------------------------------------
 
 TEST(DesignFileFormat, GoldenFileIsWrittenAndReadByteForByte) {
-  EditorState state;
-  state.CurFore = 12;
-  state.CurBack = 1;
+  Design design = GoldenDesign();
+  design.CurFore = 12;
+  design.CurBack = 1;
   const std::string golden = Fixture("golden.VSD");
-  EXPECT_EQ(DesignFileBytes(GoldenDesign(), state), golden);
+  EXPECT_EQ(DesignFileBytes(design), golden);
   const DesignFileRead read = MustRead(golden);
   ExpectSameDesign(read.loaded.design, GoldenDesign());
-  EXPECT_EQ(read.loaded.CurFore, 12);
-  EXPECT_EQ(read.loaded.CurBack, 1);
+  EXPECT_EQ(read.loaded.design.CurFore, 12);
+  EXPECT_EQ(read.loaded.design.CurBack, 1);
 }
 
 TEST(DesignFileFormat, EveryKindOfContentSurvivesTwoRoundTrips) {
-  EditorState state;
-  state.CurFore = 200;
-  state.CurBack = -3;
-  const Design want = RichDesign();  // the table has cut the long snippets to 80
-  const std::string first = DesignFileBytes(want, state);
+  Design want = RichDesign();  // the table has cut the long snippets to 80
+  want.CurFore = 200;
+  want.CurBack = -3;
+  const std::string first = DesignFileBytes(want);
   const DesignFileRead once = MustRead(first);
   ExpectSameDesign(once.loaded.design, want);
-  EditorState state_once;
-  state_once.CurFore = once.loaded.CurFore;
-  state_once.CurBack = once.loaded.CurBack;
-  EXPECT_EQ(state_once.CurFore, 200);
-  EXPECT_EQ(state_once.CurBack, -3);
-  const std::string second = DesignFileBytes(once.loaded.design, state_once);
+  EXPECT_EQ(once.loaded.design.CurFore, 200);
+  EXPECT_EQ(once.loaded.design.CurBack, -3);
+  const std::string second = DesignFileBytes(once.loaded.design);
   EXPECT_EQ(second, first);
   ExpectSameDesign(MustRead(second).loaded.design, want);
 }
@@ -189,7 +186,7 @@ TEST(DesignFileFormat, CutDbaseSnippetsKeepTheFieldRecordFiveLinesLong) {
     d.InputFieldCount = 1;
     d.Teletypes.Set(1, TeletypeLine{3, 4, 500, 10, 9, "AFTER"});
     d.TeletypeCount = 1;
-    const std::string bytes = DesignFileBytes(d, EditorState{});
+    const std::string bytes = DesignFileBytes(d);
     const Design got = MustRead(bytes).loaded.design;
     EXPECT_EQ(got.InputFields.Get(1).PrologSnippet, "PROLOG") << dbase;
     EXPECT_EQ(got.Teletypes.Get(1), (TeletypeLine{3, 4, 500, 10, 9, "AFTER"})) << dbase;
@@ -197,19 +194,19 @@ TEST(DesignFileFormat, CutDbaseSnippetsKeepTheFieldRecordFiveLinesLong) {
       EXPECT_EQ(got.InputFields.Get(1).DbaseSnippet, dbase);
     }
     // Whatever came back is written the same way again.
-    EXPECT_EQ(DesignFileBytes(got, EditorState{}), bytes) << dbase;
+    EXPECT_EQ(DesignFileBytes(got), bytes) << dbase;
   }
 }
 
 TEST(DesignFileFormat, EmptyDesignIsTheTenHeaderLines) {
-  EXPECT_EQ(DesignFileBytes(FreshDesign(), EditorState{}), kEmptyDesignFile);
+  EXPECT_EQ(DesignFileBytes(FreshDesign()), kEmptyDesignFile);
   const DesignFileRead read = MustRead(kEmptyDesignFile);
   EXPECT_EQ(read.loaded.design.Used, (UsedArea{80, 0, 24, 0}));
   EXPECT_TRUE(read.loaded.design.Used.Empty());
   // An area empty only in its rows holds no cell records either.
   Design rows_empty = FreshDesign();
   rows_empty.Used = {1, 80, 24, 0};
-  EXPECT_EQ(DesignFileBytes(rows_empty, EditorState{}),
+  EXPECT_EQ(DesignFileBytes(rows_empty),
             "1\r\n80\r\n24\r\n0\r\n14\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
 }
 
@@ -253,7 +250,7 @@ TEST(DesignFileFormat, ShortFileReadsZeroEmptyAnd26) {
   const DesignFileRead read = MustRead(Fixture("truncated.VSD"));
   const Design& d = read.loaded.design;
   EXPECT_EQ(d.Used, (UsedArea{1, 2, 1, 2}));
-  EXPECT_EQ(read.loaded.CurBack, 3);
+  EXPECT_EQ(read.loaded.design.CurBack, 3);
   EXPECT_EQ(d.CharGrid.Get(1, 1), 'A');
   EXPECT_EQ(d.CharGrid.Get(1, 2), 'B');
   // Third cell: its foreground was there, the rest missing.
@@ -347,25 +344,14 @@ TEST(DesignFileFormat, OnlyLinesWithColumnAndRowPastZeroPlayBack) {
 // ---- Saving and loading in the editor ------------------------------------------------------
 
 // Each test runs in a folder of its own.
-struct DesignFiles : ::testing::Test {
+struct DesignFiles : test::InTempFolder {
   fs::path dir;
-  fs::path old_cwd;
   HeadlessSession s;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velm_vsd_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
+    InTempFolder::SetUp();
+    dir = folder_;
     s.Start();
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir);
   }
 
   void Save(const std::string& program_name) {
@@ -399,8 +385,8 @@ struct DesignFiles : ::testing::Test {
 
 TEST_F(DesignFiles, SaveAndLoadTwiceGiveTheSameDesignAndTheSameBytes) {
   s.ed.design = RichDesign();
-  s.ed.state.CurFore = 9;
-  s.ed.state.CurBack = 4;
+  s.ed.design.CurFore = 9;
+  s.ed.design.CurBack = 4;
   const Design want = s.ed.design;
   Save("DEMO");
   EXPECT_TRUE(RowStartsWith(1, "Saving DEMO.VSD "));
@@ -410,25 +396,29 @@ TEST_F(DesignFiles, SaveAndLoadTwiceGiveTheSameDesignAndTheSameBytes) {
   s.ed.design = FreshDesign();
   Load("demo");
   ExpectSameDesign(s.ed.design, want);
-  EXPECT_EQ(s.ed.state.CurFore, 14);  // line 5 only coloured the load
-  EXPECT_EQ(s.ed.state.CurBack, 4);
+  EXPECT_EQ(s.ed.design.CurFore, 14);  // line 5 only coloured the load
+  EXPECT_EQ(s.ed.design.CurBack, 4);
   EXPECT_EQ(s.ed.state.ProgramName, "DEMO");
 
   Save("DEMO");
-  EditorState after_load;
+  Design after_load = want;
+  after_load.CurFore = 14;
   after_load.CurBack = 4;
-  EXPECT_EQ(ReadFile("DEMO.VSD"), DesignFileBytes(want, after_load));
+  EXPECT_EQ(ReadFile("DEMO.VSD"), DesignFileBytes(after_load));
   Load("DEMO");
   ExpectSameDesign(s.ed.design, want);
   Save("AGAIN");
   EXPECT_EQ(ReadFile("AGAIN.VSD"), ReadFile("DEMO.VSD"));
 }
 
-TEST_F(DesignFiles, TheClipboardOfBlockCopySurvivesALoad) {
-  s.ed.design.ClipCharGrid.Set(5, 5, 'K');
+// What a design file does not hold stays as it was: the marked block and the draw character.
+TEST_F(DesignFiles, TheMarkedBlockAndTheDrawCharacterSurviveALoad) {
+  s.ed.state.BlockMarked = true;
+  s.ed.design.DrawChar = 'K';
   WriteFile("E.VSD", kEmptyDesignFile);
   Load("E");
-  EXPECT_EQ(s.ed.design.ClipCharGrid.Get(5, 5), 'K');
+  EXPECT_TRUE(s.ed.state.BlockMarked);
+  EXPECT_EQ(s.ed.design.DrawChar, 'K');
 }
 
 TEST_F(DesignFiles, EmptyDesignSavesTheHeaderAndLoadsBackEmpty) {
@@ -470,11 +460,11 @@ TEST_F(DesignFiles, AnsNamesAreImportedAsAnsiScreensAsTyped) {
   for (const auto& [typed, first_row] :
        {std::pair{"pic.ans", "ANS"}, {"PIC.ANSI", "ANSI"}, {"Pic.Ans", "ANS"}}) {
     s.ed.design = GoldenDesign();
-    s.ed.state.CurFore = 3;
+    s.ed.design.CurFore = 3;
     const int bells = s.monitor.Bells();
     Load(typed);
     EXPECT_EQ(s.monitor.Bells(), bells) << typed;
-    EXPECT_EQ(s.ed.state.CurFore, 14);
+    EXPECT_EQ(s.ed.design.CurFore, 14);
     EXPECT_EQ(s.ed.design.Used, (UsedArea{1, 80, 1, 24})) << typed;
     EXPECT_EQ(s.ed.design.InputFieldCount, 0);
     for (int col = 1; col <= 4; ++col)
@@ -491,14 +481,14 @@ TEST_F(DesignFiles, ThePromptIsWhiteOnTheMessageLine) {
 
 TEST_F(DesignFiles, MissingFileSaysSoAndChangesNothing) {
   s.ed.design = GoldenDesign();
-  s.ed.state.CurFore = 5;
+  s.ed.design.CurFore = 5;
   const std::string screen = Screen();
   const long long before = s.monitor.Now();
   Load("nothing");
   EXPECT_TRUE(RowStartsWith(1, "File not found "));
   EXPECT_EQ(s.monitor.Bells(), 1);
   EXPECT_EQ(s.monitor.Now() - before, 1000);
-  EXPECT_EQ(s.ed.state.CurFore, 14);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
   ExpectSameDesign(s.ed.design, GoldenDesign());
   EXPECT_EQ(Screen().substr(160, 23 * 160), screen.substr(160, 23 * 160));  // rows 2..24
 }
@@ -513,7 +503,7 @@ TEST_F(DesignFiles, DamagedFileIsRefusedAndTheDesignAndScreenStay) {
       {"column_300.VSD", "Cannot load BAD.VSD: used area 1..300 x 1..25 lies outside the screen"},
   };
   s.ed.design = GoldenDesign();
-  s.ed.state.CurBack = 2;
+  s.ed.design.CurBack = 2;
   RedrawDesign(s.ed);
   for (const auto& c : cases) {
     UseFixture(c.fixture, "BAD.VSD");
@@ -525,8 +515,8 @@ TEST_F(DesignFiles, DamagedFileIsRefusedAndTheDesignAndScreenStay) {
     EXPECT_EQ(s.monitor.Bells(), bells + 1);
     EXPECT_EQ(s.monitor.Now() - before, 2000);
     ExpectSameDesign(s.ed.design, GoldenDesign());
-    EXPECT_EQ(s.ed.state.CurBack, 2);
-    EXPECT_EQ(s.ed.state.CurFore, 14);
+    EXPECT_EQ(s.ed.design.CurBack, 2);
+    EXPECT_EQ(s.ed.design.CurFore, 14);
     EXPECT_EQ(Screen().substr(160, 23 * 160), screen.substr(160, 23 * 160)) << c.fixture;
   }
 }
@@ -553,8 +543,8 @@ TEST_F(DesignFiles, LoadingShowsTheDesignInItsColours) {
   EXPECT_EQ(s.Cell(4, 5), (ScreenCell{26, (255 + 16 * 7) % 256}));
   EXPECT_EQ(s.Cell(4, 6), (ScreenCell{0, 0}));
   EXPECT_EQ(s.TextAt(1, 25, 3), "F1:");
-  EXPECT_EQ(s.ed.state.CurFore, 14);
-  EXPECT_EQ(s.ed.state.CurBack, 1);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
+  EXPECT_EQ(s.ed.design.CurBack, 1);
   EXPECT_EQ(s.console.TextAttr() & 0x0F, 14);
 }
 
@@ -608,7 +598,7 @@ TEST_F(DesignFiles, AKeyTypedDuringPlaybackSkipsTheRestAndThenActs) {
   // The key then reached the command loop: the cursor moved on from 40, 12.
   EXPECT_EQ(s.ed.state.CursorCol, 41);
   EXPECT_EQ(s.ed.state.CursorRow, 12);
-  EXPECT_EQ(s.ed.state.CurFore, 14);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
 }
 
 // A script may write the longest delay there is: a key still stops the playback at once.
@@ -675,8 +665,8 @@ TEST_F(DesignFiles, FailedSaveLeavesTheEarlierFileIntact) {
 
 TEST_F(DesignFiles, TheSaveMenuFKeySavesTheDesignAsTyped) {
   s.ed.design = GoldenDesign();
-  s.ed.state.CurFore = 12;
-  s.ed.state.CurBack = 1;
+  s.ed.design.CurFore = 12;
+  s.ed.design.CurBack = 1;
   s.Loop("Sdemo{Enter}f");
   EXPECT_EQ(ReadFile("DEMO.VSD"), Fixture("golden.VSD"));
   EXPECT_EQ(s.ed.design.Used, GoldenDesign().Used);  // F does not trim the rows
@@ -714,7 +704,7 @@ TEST_F(DesignFiles, TheLKeyLoadsAndCentresTheCursor) {
   EXPECT_EQ(s.ed.state.CursorRow, 12);
   EXPECT_EQ(s.Cell(40, 12), (ScreenCell{219, 0x0E}));  // the cursor block
   EXPECT_EQ(s.TextAt(67, 25, 11), "Cursor mode");
-  EXPECT_EQ(s.ed.state.CurFore, 14);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
 }
 
 // ---- The real program in a terminal -------------------------------------------------------
@@ -730,15 +720,9 @@ class DesignFileBinaryTest : public velm::testing::TmuxTest {
   void SetUp() override {
     velm::testing::TmuxTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    dir = fs::temp_directory_path() /
-          ("velm_vsd_tmux_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = folder_.path();
   }
-  void TearDown() override {
-    if (!dir.empty()) fs::remove_all(dir);
-  }
+  velm::test::TempFolder folder_{"velm-vsd-tmux"};
 
   // The program started in the test's folder, past its title screen.
   std::unique_ptr<velm::testing::TmuxPane> StartEditor() {

@@ -20,6 +20,7 @@
 #include "files/design_file.h"
 #include "support/headless_session.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace velm {
 namespace {
@@ -189,7 +190,7 @@ TEST_P(FailingDisk, ASaveThatFailsSaysWhyAndChangesNothing) {
   Session s;
   StartEditor(s.ed, {});
   Draw(s);
-  const std::string design_before = DesignFileBytes(s.ed.design, s.ed.state);
+  const std::string design_before = DesignFileBytes(s.ed.design);
 
   s.monitor.shown.clear();
   s.monitor.AddKeys("S" + typed + "{Enter}" + output.key + output.answers);
@@ -220,7 +221,7 @@ TEST_P(FailingDisk, ASaveThatFailsSaysWhyAndChangesNothing) {
   if (fs::exists(earlier)) {
     EXPECT_EQ(ReadBytes(earlier), kEarlier);
   }
-  EXPECT_EQ(DesignFileBytes(s.ed.design, s.ed.state), design_before);
+  EXPECT_EQ(DesignFileBytes(s.ed.design), design_before);
 
   // The editor goes on: the same save into the test's own folder works.
   s.Loop(std::string("Sdemo{Enter}") + output.key + output.answers);
@@ -287,7 +288,6 @@ TEST_P(FailingRead, AFileThatCannotBeReadIsRefusedAndChangesNothing) {
       ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
       break;
     case BadFile::Unreadable:
-      if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
       WriteBytes(path, "HELLO\r\n");
       fs::permissions(path, fs::perms::none);
       break;
@@ -295,23 +295,30 @@ TEST_P(FailingRead, AFileThatCannotBeReadIsRefusedAndChangesNothing) {
       fs::create_symlink("/dev/zero", path);
       break;
   }
-  Session s;
-  StartEditor(s.ed, {});
-  s.Loop("{F10}" + test::Repeat("{Right}", 5) + "{F10}");
-  const std::string design_before = DesignFileBytes(s.ed.design, s.ed.state);
-  const UsedArea used_before = s.ed.design.Used;
-  s.monitor.shown.clear();
-  // No answer follows: were the file taken, the script would run out at the next question.
-  s.Loop(std::string(reader.key) + reader.typed + "{Enter}");
-  bool refused = false;
-  for (const std::string& row : s.monitor.shown)
-    for (const char* text : {"File not found", "not found.", "Cannot "})
-      refused = refused || row.find(text) != std::string::npos;
-  EXPECT_TRUE(refused) << ::testing::PrintToString(s.monitor.shown).substr(0, 2000);
-  // A sets the used area to the whole screen before it asks for the name; all else stays.
-  Design after = s.ed.design;
-  if (reader.key == std::string("A")) after.Used = used_before;
-  EXPECT_EQ(DesignFileBytes(after, s.ed.state), design_before);
+  // Root reads every file: an unreadable one is tried as an ordinary user.
+  const auto try_it = [&] {
+    Session s;
+    StartEditor(s.ed, {});
+    s.Loop("{F10}" + test::Repeat("{Right}", 5) + "{F10}");
+    const std::string design_before = DesignFileBytes(s.ed.design);
+    const UsedArea used_before = s.ed.design.Used;
+    s.monitor.shown.clear();
+    // No answer follows: were the file taken, the script would run out at the next question.
+    s.Loop(std::string(reader.key) + reader.typed + "{Enter}");
+    bool refused = false;
+    for (const std::string& row : s.monitor.shown)
+      for (const char* text : {"File not found", "not found.", "Cannot "})
+        refused = refused || row.find(text) != std::string::npos;
+    EXPECT_TRUE(refused) << ::testing::PrintToString(s.monitor.shown).substr(0, 2000);
+    // A sets the used area to the whole screen before it asks for the name; all else stays.
+    Design after = s.ed.design;
+    if (reader.key == std::string("A")) after.Used = used_before;
+    EXPECT_EQ(DesignFileBytes(after), design_before);
+  };
+  if (bad == BadFile::Unreadable)
+    test::AsUnprivilegedUser(folder_, try_it);
+  else
+    try_it();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -132,6 +132,52 @@ TEST_F(ConsoleFixture, KeysWithoutACharacterComeAsZeroAndScanCode) {
   EXPECT_THROW(con.ReadKey(), KeyScriptExhausted);
 }
 
+TEST_F(ConsoleFixture, AKeyIsTakenWholeOrAsThePcPair) {
+  monitor.AddKeys("{F9}{Up}x");
+  EXPECT_EQ(con.NextKey(), Key::Extended(static_cast<scan::Code>(67)));
+  // Half taken the PC way, the rest of the pair is the character of the scan code.
+  EXPECT_EQ(con.ReadKey(), 0);
+  EXPECT_EQ(con.NextKey(), Key::Character(scan::kUp));
+  EXPECT_EQ(con.NextKey(), Key::Character('x'));
+}
+
+TEST_F(ConsoleFixture, ReadlnTakesNoMoreThanItKeepsAndNoHalfKeys) {
+  // Keys without a character are no part of the line, and leave nothing behind.
+  monitor.AddKeys("1{F9}234567{Enter}z");
+  con.GotoXY(1, 3);
+  EXPECT_EQ(con.Readln(5), "12345");
+  EXPECT_EQ(RowText(3, 1, 7), "12345  ");  // the echo shows what was read
+  EXPECT_EQ(con.ReadKey(), 'z');
+  // Taken again once there is room.
+  monitor.AddKeys("12345{BS}{BS}89{Enter}");
+  EXPECT_EQ(con.Readln(5), "12389");
+}
+
+TEST_F(ConsoleFixture, ReadlnCanKeepItsRow) {
+  monitor.AddKeys("7{Enter}");
+  con.GotoXY(1, 2);
+  con.Write("row two");
+  con.GotoXY(20, 25);
+  EXPECT_EQ(con.Readln(5, Console::kEchoAll, Console::LineEnd::Kept), "7");
+  EXPECT_EQ(RowText(2, 1, 7), "row two");  // nothing scrolled
+  EXPECT_EQ(RowText(25, 20, 1), "7");
+  EXPECT_EQ(con.WhereY(), 25);
+}
+
+TEST_F(ConsoleFixture, PastedTextIsTypedAtALinePromptAndDroppedAtAKeyQuestion) {
+  monitor.AddKeys("{Paste}abc{Enter}second{EndPaste}!{Enter}");
+  EXPECT_EQ(con.Readln(80), "abc!");  // the first line typed, the rest dropped, no Enter
+  monitor.AddKeys("{Paste}y{EndPaste}n");
+  EXPECT_EQ(con.ReadKey(), 'n');
+  monitor.AddKeys("{ahead}{Paste}y{EndPaste}");
+  EXPECT_TRUE(con.KeyPressed());  // it counts as typed, as a key would
+  EXPECT_EQ(con.NextKey(Console::Pasted::Typed), Key::Character('y'));
+  monitor.AddKeys("{Paste}{Enter}text{EndPaste}{Enter}");
+  EXPECT_EQ(con.Readln(80), "");  // an empty first line types nothing
+  EXPECT_THROW(ParseKeyScript("{Paste}a"), std::invalid_argument);
+  EXPECT_THROW(ParseKeyScript("{Paste}{Up}{EndPaste}"), std::invalid_argument);
+}
+
 TEST_F(ConsoleFixture, DelayAndSoundUseTheVirtualClock) {
   con.Sound(440);
   con.Delay(20);

@@ -1,4 +1,5 @@
 #include "platform/dos_files.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,26 +19,18 @@
 #include <fstream>
 #include <thread>
 
+#include "support/unprivileged.h"
+
 namespace velm {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempFolder : ::testing::Test {
+struct TempFolder : test::InTempFolder {
   fs::path dir;
-  fs::path old_cwd;
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("velm_dos_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir);
+    InTempFolder::SetUp();
+    dir = folder_;
   }
 };
 
@@ -194,19 +187,18 @@ TEST_F(TempFolder, AWriteToAPipeWhoseReaderGoesAwayFailsAndTheProgramGoesOn) {
 }
 
 TEST_F(TempFolder, AFailedWriteLeavesTheOldFileAndSaysWhy) {
-  if (::geteuid() == 0) {
-    // root writes into a read-only folder; a missing folder fails for everyone
-    FileError error;
-    EXPECT_FALSE(WriteWholeFile("nofolder/X.PAS", "data", &error));
-    EXPECT_EQ(error.reason, "No such file or directory");
-    return;
-  }
-  std::ofstream("KEEP.PAS") << "old";
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
   FileError error;
-  EXPECT_FALSE(WriteWholeFile("KEEP.PAS", "new", &error));
-  EXPECT_EQ(error.reason, "Permission denied");
-  EXPECT_EQ(ReadWholeFile("KEEP.PAS", &error), "old");
+  EXPECT_FALSE(WriteWholeFile("nofolder/X.PAS", "data", &error));
+  EXPECT_EQ(error.reason, "No such file or directory");
+  std::ofstream("KEEP.PAS") << "old";
+  // Root writes into a read-only folder: the save runs as an ordinary user.
+  test::AsUnprivilegedUser(dir, [&] {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    FileError refused;
+    EXPECT_FALSE(WriteWholeFile("KEEP.PAS", "new", &refused));
+    EXPECT_EQ(refused.reason, "Permission denied");
+    EXPECT_EQ(ReadWholeFile("KEEP.PAS", &refused), "old");
+  });
 }
 
 TEST_F(TempFolder, WriteThroughALinkKeepsTheLinkAndRefusesAWriteProtectedFile) {
@@ -216,11 +208,10 @@ TEST_F(TempFolder, WriteThroughALinkKeepsTheLinkAndRefusesAWriteProtectedFile) {
   ASSERT_TRUE(WriteWholeFile("LINK.PAS", "new", &error)) << error.reason;
   EXPECT_TRUE(fs::is_symlink("LINK.PAS"));
   EXPECT_EQ(ReadWholeFile("real.pas", &error), "new");
-  if (::geteuid() == 0) return;  // root may write any file
   std::ofstream("LOCKED.PAS") << "old";
   fs::permissions("LOCKED.PAS", fs::perms::owner_read);
-  EXPECT_FALSE(WriteWholeFile("LOCKED.PAS", "new", &error));
-  EXPECT_EQ(error.reason, "Permission denied");
+  EXPECT_FALSE(WriteWholeFile("LOCKED.PAS", "new", &error));  // by root too
+  EXPECT_EQ(error.reason, "LOCKED.PAS is write-protected");
   EXPECT_EQ(ReadWholeFile("LOCKED.PAS", &error), "old");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/dos_files.h"
 #include "support/editor_pane.h"
 #include "support/pascal_program.h"
+#include "support/temp_folder.h"
 
 namespace velm {
 namespace {
@@ -19,15 +20,6 @@ using std::chrono::steady_clock;
 
 constexpr std::string_view kMenuLine =
     "Pascal Basic File EANSI DdB LProlog Masm CLanguage Ascii (P/B/D/E/I/L/M/C/A)?";
-
-bool WaitForFile(const fs::path& path) {
-  const auto deadline = steady_clock::now() + testing::kPaneWait;
-  while (!fs::exists(path)) {
-    if (steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return true;
-}
 
 class HostPathsBinary : public testing::TmuxTest {};
 
@@ -56,7 +48,7 @@ TEST_F(HostPathsBinary, SavesIntoAndLoadsFromASmallLetterFolder) {
   editor.SendText("n");
   ASSERT_TRUE(editor.WaitForRow(1, "Do you want fast screens? (Y/N):")) << editor.Capture();
   editor.SendText("n");
-  ASSERT_TRUE(WaitForFile(sub / "DEMO.PAS")) << editor.Capture();
+  ASSERT_TRUE(test::WaitForFile(sub / "DEMO.PAS")) << editor.Capture();
   ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
   FileError error;
   const std::string pascal = ReadWholeFile((sub / "DEMO.PAS").string(), &error).value_or("");
@@ -64,7 +56,7 @@ TEST_F(HostPathsBinary, SavesIntoAndLoadsFromASmallLetterFolder) {
   EXPECT_NE(pascal.find("program DEMO;\r\n"), std::string::npos) << pascal.substr(0, 200);
 
   save("F");
-  ASSERT_TRUE(WaitForFile(sub / "DEMO.VSD")) << editor.Capture();
+  ASSERT_TRUE(test::WaitForFile(sub / "DEMO.VSD")) << editor.Capture();
   ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
 
   editor.SendText("E");

@@ -26,7 +26,7 @@ std::vector<KeyEvent> DecodeAll(const KeyDecoder& decoder, std::string_view byte
 std::string Show(const std::vector<KeyEvent>& keys) {
   std::string text;
   for (const KeyEvent& key : keys)
-    text += (key.extended ? "0+" : "") + std::to_string(key.code) + " ";
+    text += (key.key.extended ? "0+" : "") + std::to_string(key.key.code) + " ";
   return text;
 }
 

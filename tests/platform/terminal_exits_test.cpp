@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/editor_pane.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -86,8 +87,7 @@ TEST_F(EditorUnderValgrind, KeysSavesAndALoadRunClean) {
   GTEST_SKIP() << "sanitizer build";
 #else
   if (std::system("command -v valgrind >/dev/null 2>&1") != 0) {
-    if (std::getenv("CI")) FAIL() << "valgrind is missing";
-    GTEST_SKIP() << "valgrind is missing";
+    return test::SkipOrFailWithout("valgrind is missing");
   }
   const auto folder = std::filesystem::temp_directory_path() /
                       ("velm-valgrind-" + std::to_string(::getpid()));

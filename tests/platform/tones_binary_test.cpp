@@ -9,6 +9,7 @@
 
 #include "support/editor_pane.h"
 #include "support/wave.h"
+#include "support/temp_folder.h"
 
 namespace velm {
 namespace {
@@ -24,18 +25,14 @@ class TonesBinaryTest : public testing::TmuxTest {
   std::string sound_file;
   void SetUp() override {
     TmuxTest::SetUp();
-    dir = fs::temp_directory_path() /
-          ("velm_tones_bin_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = folder_.path();
     sound_file = (dir / "sound.raw").string();
     // An empty screen and one teletype line: HELLO at 10, 5, 880 Hz, 60 ms a letter.
     std::ofstream(dir / "TT.VSD", std::ios::binary)
         << "80\r\n0\r\n24\r\n0\r\n14\r\n0\r\n0\r\n1\r\n0\r\n1\r\n"
         << "10\r\n5\r\n880\r\n60\r\nHELLO\r\n14\r\n";
   }
-  void TearDown() override { fs::remove_all(dir); }
+  test::TempFolder folder_{"velm-tones-bin"};
 
   // Starts the editor in `dir` with the disk driver, loads TT and leaves once it has played.
   void LoadAndLeave(const std::vector<std::string>& options) {

@@ -25,8 +25,10 @@ inline std::string Path(int from_col, int from_row, int to_col, int to_row) {
 // Keys that take the cursor from its start at 40, 12 to (col, row), by way of column 1.
 inline std::string KeysTo(int col, int row) { return "{Ctrl-L}" + Path(1, 12, col, row); }
 
-struct HeadlessSession {
-  HeadlessMonitor monitor;
+// An editor on a headless monitor of type Monitor (a HeadlessMonitor or one derived from it).
+template <typename Monitor>
+struct BasicSession {
+  Monitor monitor;
   ScreenMemory screen;
   Console console{screen, monitor};
   Editor ed{Design{}, EditorState{}, console};
@@ -65,5 +67,7 @@ struct HeadlessSession {
   }
   ScreenCell Cell(int col, int row) const { return screen.At(col, row); }
 };
+
+using HeadlessSession = BasicSession<HeadlessMonitor>;
 
 }  // namespace velm::test

@@ -89,17 +89,6 @@ const PascalTools& FindPascalTools() {
   return tools;
 }
 
-TempFolder::TempFolder(std::string_view prefix) {
-  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 CompileResult CompilePascalProgram(const PascalTools& tools, const std::string& folder,
                                    const std::string& file_name, std::string_view bytes) {
   CompileResult result;
@@ -238,7 +227,7 @@ ExpectedScreen ExpectedScreen::DrawnFrom(const Design& design) {
       ExpectedCell cell;
       cell.ch = ch;
       cell.back = design.BackGrid.Get(col, row) % 8;
-      if (ch != 32 && fore != 0) {
+      if (ch != 32) {
         cell.fore = fore % 16;
         cell.blink = fore >= 16;
       }

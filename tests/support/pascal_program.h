@@ -6,10 +6,7 @@
 // Typical use (see tests/writers/pascal_run_test.cpp):
 //
 //   const PascalTools tools = FindPascalTools();
-//   if (!tools.available) {                       // skip locally, fail in CI
-//     if (std::getenv("CI")) FAIL() << tools.missing;
-//     GTEST_SKIP() << tools.missing;
-//   }
+//   if (!tools.available) return SkipOrFailWithout(tools.missing);  // fails under CI
 //   TempFolder folder("velm-pas");
 //   const CompileResult built = CompilePascalProgram(tools, folder.path(), "DEMO.PAS", bytes);
 //   ASSERT_TRUE(built.ok) << built.log;
@@ -44,6 +41,7 @@
 #include <vector>
 
 #include "editor/design.h"
+#include "support/temp_folder.h"
 #include "support/tmux_pane.h"
 
 namespace velm::test {
@@ -56,20 +54,6 @@ struct PascalTools {
 
 // Looks for fpc and tmux (once per test process).
 const PascalTools& FindPascalTools();
-
-// A fresh folder under the temporary directory, removed with everything in it when the
-// object goes.
-class TempFolder {
- public:
-  explicit TempFolder(std::string_view prefix);
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct CompileResult {
   bool ok = false;
@@ -149,8 +133,8 @@ class ExpectedScreen {
   // The cells the Pascal writer draws for the design with the colour answer Yes: every cell
   // of each written row (rows of Used that are not empty, when FirstCol < LastCol), in the
   // design's colours as the console shows them (foreground mod 16 with blink from 16 up,
-  // background mod 8). Blanks and foreground-0 cells take any foreground, since the program
-  // draws them in whatever colour runs on.
+  // background mod 8). Blanks take any foreground, since the program draws them in whatever
+  // colour runs on; every other character, black text too, its own.
   static ExpectedScreen DrawnFrom(const Design& design);
 
   void Put(int col, int row, ExpectedCell cell) { cells_[{row, col}] = cell; }

@@ -11,6 +11,7 @@
 
 #include "app/command_loop.h"
 #include "platform/headless_monitor.h"
+#include "support/headless_session.h"
 #include "support/temp_folder.h"
 
 namespace velm::test {
@@ -38,19 +39,7 @@ class RecordingMonitor : public HeadlessMonitor {
   std::vector<std::string> shown;
 };
 
-struct RecordingSession {
-  RecordingMonitor monitor;
-  ScreenMemory screen;
-  Console console{screen, monitor};
-  Editor ed{Design{}, EditorState{}, console};
-  void Start() { StartEditor(ed, {}); }
-  void Loop(std::string_view keys) {
-    monitor.AddKeys(keys);
-    try {
-      RunCommandLoop(ed);
-    } catch (const KeyScriptExhausted&) {
-    }
-  }
-};
+// A session whose monitor records row 1, as HeadlessSession is one with a plain monitor.
+using RecordingSession = BasicSession<RecordingMonitor>;
 
 }  // namespace velm::test

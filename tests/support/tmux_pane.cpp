@@ -1,4 +1,5 @@
 #include "support/tmux_pane.h"
+#include "support/missing_tool.h"
 
 #include <cstdio>
 
@@ -426,8 +427,7 @@ void TmuxPane::Resize(int columns, int rows) const {
 
 void TmuxTest::SetUp() {
   if (TmuxAvailable()) return;
-  if (std::getenv("CI") != nullptr) FAIL() << "tmux is needed for this test and is not installed";
-  GTEST_SKIP() << "tmux is not installed";
+  return test::SkipOrFailWithout("tmux is needed for this test and is not installed");
 }
 
 StyledCell TmuxPane::StyledCellAt(int col, int row) const {

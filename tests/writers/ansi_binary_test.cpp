@@ -12,6 +12,7 @@
 #include "support/editor_pane.h"
 #include "support/pascal_program.h"
 #include "support/temp_folder.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -24,8 +25,7 @@ constexpr std::string_view kMenuLine =
 
 TEST(AnsiBinary, TheSavedFileShowsWhatTheEditorShows) {
   if (!testing::TmuxAvailable()) {
-    if (std::getenv("CI") != nullptr) FAIL() << "tmux is missing";
-    GTEST_SKIP() << "tmux is missing";
+    return test::SkipOrFailWithout("tmux is missing");
   }
   test::TempFolder folder("velm-ansi-binary");
   const auto pane = testing::StartEditorPane(testing::EditorCommand(folder.path()));

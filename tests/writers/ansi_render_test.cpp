@@ -15,6 +15,7 @@
 #include "support/tmux_pane.h"
 #include "writers/ansi_writer.h"
 #include "writers/writer_test_support.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -44,8 +45,7 @@ class AnsiRender : public ::testing::Test {
  protected:
   void SetUp() override {
     if (RunCommand({"ansilove", "-v"}).status != 0 && RunCommand({"ansilove", "-h"}).output.find("ansilove") == std::string::npos) {
-      if (std::getenv("CI") != nullptr) FAIL() << "ansilove is missing (Debian package ansilove)";
-      GTEST_SKIP() << "ansilove is missing (Debian package ansilove)";
+      return test::SkipOrFailWithout("ansilove is missing (Debian package ansilove)");
     }
   }
 

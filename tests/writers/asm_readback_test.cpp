@@ -111,7 +111,9 @@ Screen BlankScreen() {
 }
 
 // DOS output on the PC screen from the top-left corner: a character goes at the cursor, and
-// after column 80 the cursor goes to the next line; CR to column 1, LF one line down.
+// after column 80 the cursor goes to the next line; CR to column 1, LF one line down, BS one
+// column left, a tab to the next multiple of 8 columns, a bell shows nothing, and an escape
+// starts a sequence for the ANSI driver (taken here as showing nothing).
 Screen Print(std::string_view bytes) {
   Screen screen = BlankScreen();
   int col = 1, row = 1;
@@ -120,6 +122,11 @@ Screen Print(std::string_view bytes) {
       col = 1;
     } else if (c == 10) {
       ++row;
+    } else if (c == 8) {
+      col = std::max(1, col - 1);
+    } else if (c == 9) {
+      col = std::min(kGridColumns, (col - 1) / 8 * 8 + 9);
+    } else if (c == 7 || c == 27) {
     } else {
       if (row <= kGridRows) screen[static_cast<std::size_t>(row)][static_cast<std::size_t>(col - 1)] = c;
       if (++col > kGridColumns) {
@@ -136,19 +143,26 @@ std::string PrintedBytes(const Message& m) {
   return m.bytes.substr(0, m.bytes.find('$'));
 }
 
-// What the design's written area shows: its rows and columns, blanks elsewhere.
+// What the design's written area shows: its rows and columns, blanks elsewhere; the bytes DOS
+// acts on show as blanks.
 Screen Shown(const Design& d) {
   Screen screen = BlankScreen();
   for (int row = d.Used.FirstRow; row <= d.Used.LastRow; ++row)
-    for (int col = d.Used.FirstCol; col <= d.Used.LastCol; ++col)
+    for (int col = d.Used.FirstCol; col <= d.Used.LastCol; ++col) {
+      const std::uint8_t ch = d.CharGrid.Get(col, row);
+      const bool acted_on = ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27;
       screen[static_cast<std::size_t>(row)][static_cast<std::size_t>(col - 1)] =
-          static_cast<char>(d.CharGrid.Get(col, row));
+          acted_on ? ' ' : static_cast<char>(ch);
+    }
   return screen;
 }
 
 void ExpectPrintsTheDesign(Design d) {
   TrimUsedRows(d);
-  const Message m = ReadMessage(BuildAsmProgram(d).bytes);
+  const std::string program = BuildAsmProgram(d).bytes;
+  for (const std::string& line : SplitCrLf(program))
+    EXPECT_LE(line.size(), 128u) << "a line an assembler of the period refuses: " << line;
+  const Message m = ReadMessage(program);
   ASSERT_TRUE(m.error.empty()) << m.error;
   const Screen printed = Print(PrintedBytes(m)), shown = Shown(d);
   for (int row = 1; row <= kGridRows; ++row)
@@ -170,6 +184,28 @@ TEST(AsmReadBack, FullWidthPictureWithAPriceIsNotCutOrDoubleSpaced) {
   for (int row = 2; row <= 6; ++row) PutText(d, 1, row, std::string(80, '\xB1'), 7);
   PutText(d, 10, 4, " Price: $5.00 ", 7);
   PutText(d, 10, 8, "Total $ ", 7);
+  ExpectPrintsTheDesign(d);
+}
+
+TEST(AsmReadBack, EveryByteQuotesAndArrowsKeepTheirColumnsOnShortLines) {
+  Design d = BlankDesign({1, 80, 1, 20});
+  for (int code = 0; code < 256; ++code)
+    PutText(d, 1 + code % 64, 1 + code / 64, std::string(1, static_cast<char>(code)), 7);
+  std::string arrows;
+  for (int i = 0; i < 40; ++i) arrows += i % 2 ? "\x1A" : "'";
+  PutText(d, 1, 6, arrows + arrows, 7);
+  PutText(d, 1, 8, std::string(79, '\''), 7);
+  PutText(d, 2, 10, "Price $5 \x1B[2J\x07\x08\x09\x0A\x0D end", 7);
+  PutText(d, 1, 12, std::string(80, '\''), 7);
+  ExpectPrintsTheDesign(d);
+}
+
+TEST(AsmReadBack, ADesignOfNothingButActedOnBytesPrintsBlankRowsInPlace) {
+  Design d = BlankDesign({3, 14, 2, 4});
+  PutText(d, 3, 2, "\x07\x08\x09\x0A\x0D\x1B\x07\x08\x09\x0A\x0D\x1B", 7);
+  PutText(d, 9, 4, "\x1B\x0D", 7);
+  ExpectPrintsTheDesign(d);
+  PutText(d, 14, 4, "X", 7);  // and a character after them stays in its column
   ExpectPrintsTheDesign(d);
 }
 

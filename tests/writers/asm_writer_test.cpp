@@ -49,13 +49,28 @@ std::string RowLine(std::string_view cells) {
   return lines.size() > 14 ? lines[14] : "<no row line>";
 }
 
-TEST(AsmWriter, ApostrophesDoubledAndLineBreakingBytesAsNumbers) {
+TEST(AsmWriter, ApostrophesDoubledLineBreakingBytesAsNumbersAndActedOnBytesBlank) {
   EXPECT_EQ(RowLine("It's"), "      DB 'It''s',CR,LF");
-  EXPECT_EQ(RowLine("AB\rC"), "      DB 'AB',13,'C',CR,LF");
-  EXPECT_EQ(RowLine("\nX\x1a"), "      DB 10,'X',26,CR,LF");
+  EXPECT_EQ(RowLine("AB\x1a" "C"), "      DB 'AB',26,'C',CR,LF");
+  EXPECT_EQ(RowLine("\x1aX\x1a"), "      DB 26,'X',26,CR,LF");
+  // What DOS acts on (a bell, a cursor move, an escape) is written as a blank.
+  EXPECT_EQ(RowLine("AB\rC\n\a\b\tD\x1b"), "      DB 'AB C    D ',CR,LF");
   EXPECT_EQ(RowLine("''"), "      DB '''''',CR,LF");
   // A NUL byte would end the source line for an assembler that reads it as a C string.
   EXPECT_EQ(RowLine(std::string("A\0B", 3)), "      DB 'A',0,'B',CR,LF");
+}
+
+TEST(AsmWriter, ALongRowGoesOnFurtherDbLinesOfAtMost128Characters) {
+  Design d = BlankDesign({1, 79, 5, 5});
+  PutText(d, 1, 5, std::string(79, '\''), 7);
+  const std::vector<std::string> lines = SplitCrLf(BuildAsmProgram(d).bytes);
+  ASSERT_GT(lines.size(), 16u);
+  // 79 doubled apostrophes: 58 on the first line (127 characters), the other 21 and the
+  // line end on the next.
+  EXPECT_EQ(lines[14], "      DB '" + std::string(116, '\'') + "'");
+  EXPECT_EQ(lines[15], "      DB '" + std::string(42, '\'') + "',CR,LF");
+  EXPECT_EQ(lines[16], "DB '$'");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 128u) << line;
 }
 
 TEST(AsmWriter, RowReachingColumn80HasNoLineEnd) {

@@ -13,6 +13,8 @@
 #include "support/basic_program.h"
 #include "support/editor_pane.h"
 #include "support/pascal_program.h"
+#include "support/temp_folder.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -26,19 +28,9 @@ class BasicBinary : public ::testing::Test {
     std::string missing = test::PcBasicMissing();
     if (!testing::TmuxAvailable()) missing += " tmux";
     if (!missing.empty()) {
-      if (std::getenv("CI") != nullptr) FAIL() << missing;
-      GTEST_SKIP() << missing;
+      return test::SkipOrFailWithout(missing);
     }
     ASSERT_FALSE(folder_.path().empty());
-  }
-
-  bool WaitForFile(const std::string& name, milliseconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!fs::exists(fs::path(folder_.path()) / name)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    return true;
   }
 
   test::TempFolder folder_{"velm-bas-binary"};
@@ -68,7 +60,7 @@ TEST_F(BasicBinary, TheSavedProgramShowsWhatTheEditorShows) {
   editor.SendKeys({"Enter"});
   ASSERT_TRUE(editor.WaitFor("(P/B/D/E/I/L/M/C/A)?")) << editor.Capture();
   editor.SendText("B");
-  ASSERT_TRUE(WaitForFile("DEMO.BAS", milliseconds(10000))) << editor.Capture();
+  ASSERT_TRUE(test::WaitForFile(fs::path(folder_.path()) / "DEMO.BAS")) << editor.Capture();
   ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
   const test::PaneScreen shown = test::ParseCapturedPane(editor.CaptureWithColours());
 

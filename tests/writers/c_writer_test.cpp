@@ -31,12 +31,12 @@ TEST(CWriter, RowsFromColumnOneEvenForOneColumnAndColouredBlanks) {
   PutText(d, 3, 2, "X", 7);
   PutText(d, 3, 3, " ", 0, 1);  // a blank on a blue background is content
   const std::vector<std::string> lines = SplitCrLf(BuildCProgram(d).bytes);
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[3], "printf(\"  X\\n\");");
   EXPECT_EQ(lines[4], "printf(\"   \\n\");");
 }
 
-TEST(CWriter, EscapesWhatCReadsSpeciallyAndKeepsOtherBytesRaw) {
+TEST(CWriter, EscapesWhatCReadsSpeciallyAndBlanksWhatATerminalActsOn) {
   struct Case {
     std::string cells;
     std::string written;
@@ -46,9 +46,10 @@ TEST(CWriter, EscapesWhatCReadsSpeciallyAndKeepsOtherBytesRaw) {
       {"C:\\DOS", "C:\\\\DOS"},
       {"100%d", "100%%d"},
       {"Really?\?! ?\?/", "Really?\\?! ?\\?/"},
-      {std::string("a\nb\rc\x1a" "1"), "a\\nb\\rc\\0321"},
+      // What a terminal acts on prints a blank, so the row keeps its columns.
+      {std::string("a\nb\rc\x1a" "1\a\b\t\x1b" "e"), "a b c\\0321    e"},
       {std::string("a\0b", 3), "a b"},
-      {"\xC9\xCD\xBB\xFE", "\xC9\xCD\xBB\xFE"},
+      {"\xC9\xCD\xBB\xFE" "7\x80\xFF", "\\311\\315\\273\\3767\\200\\377"},
   };
   for (const Case& c : cases) {
     Design d = BlankDesign({1, static_cast<std::int16_t>(c.cells.size()), 5, 5});
@@ -56,7 +57,7 @@ TEST(CWriter, EscapesWhatCReadsSpeciallyAndKeepsOtherBytesRaw) {
     d.Used.LastRow = 6;
     PutText(d, 1, 6, "x", 7);
     const std::vector<std::string> lines = SplitCrLf(BuildCProgram(d).bytes);
-    ASSERT_EQ(lines.size(), 6u) << c.written;
+    ASSERT_EQ(lines.size(), 7u) << c.written;
     EXPECT_EQ(lines[3], "printf(\"" + c.written + "\\n\");");
   }
 }

@@ -1,4 +1,4 @@
-// The BASIC, dBASE and Prolog writers through the Save menu, by key scripts on the headless
+// The program writers (BASIC, dBASE and Prolog; Pascal beside them) through the Save menu, by key scripts on the headless
 // monitor, in a fresh temporary folder that is the current folder while a test runs.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
+#include "support/temp_folder.h"
 #include "writers/basic_writer.h"
 #include "writers/dbase_writer.h"
 #include "writers/prolog_writer.h"
@@ -19,28 +20,7 @@ namespace fs = std::filesystem;
 using test::HeadlessSession;
 using test::PutText;
 
-class ProgramWriterKeys : public ::testing::Test {
- protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "velm-writers-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::current_path(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::current_path(old_, ignored);
-    fs::remove_all(folder_, ignored);
-  }
-  static std::string Read(const std::string& name) {
-    FileError error;
-    return ReadWholeFile(name, &error).value_or("<unreadable: " + error.reason + ">");
-  }
-  bool Exists(const std::string& name) const { return fs::exists(folder_ / name); }
-
-  fs::path old_, folder_;
-};
+class ProgramWriterKeys : public test::InTempFolder {};
 
 // A in 14 on 0 and B in 12 on 1 on row 12, a string field's marks on row 14.
 void PutDesign(Design& d) {
@@ -53,11 +33,11 @@ void PutDesign(Design& d) {
 struct WriterCase {
   const char* keys;  // after the name: the key and the answers
   const char* file;
-  GeneratedFile (*build)(const Design&, std::int16_t cursor_col);  // what the file must hold
+  GeneratedFile (*build)(const Design&);  // what the file must hold
 };
 const WriterCase kWriters[] = {
     {"B", "DEMO.BAS", BuildBasicProgram},
-    {"dy", "DEMO.PRG", [](const Design& d, std::int16_t col) { return BuildDbaseProgram(d, col, true); }},
+    {"dy", "DEMO.PRG", [](const Design& d) { return BuildDbaseProgram(d, true); }},
     {"L", "DEMO.PRO", BuildPrologProgram},
 };
 
@@ -70,14 +50,43 @@ TEST_F(ProgramWriterKeys, EachKeyWritesItsProgramAndTakesItsColours) {
     s.Loop(std::string("Sa:demo{Enter}") + c.keys);
     ASSERT_TRUE(Exists(c.file)) << c.keys;
     EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 12, 12, 14})) << c.keys;
-    const GeneratedFile expected = c.build(s.ed.design, 11);
+    const GeneratedFile expected = c.build(s.ed.design);
     EXPECT_EQ(Read(c.file), expected.bytes) << c.keys;
-    EXPECT_EQ(s.ed.state.CurFore, expected.CurFore) << c.keys;
-    EXPECT_EQ(s.ed.state.CurBack, expected.CurBack) << c.keys;
-    EXPECT_EQ(s.ed.state.CurFore, 7) << c.keys;  // the marks' colour, written last
+    EXPECT_EQ(s.ed.design.CurFore, expected.CurFore) << c.keys;
+    EXPECT_EQ(s.ed.design.CurBack, expected.CurBack) << c.keys;
+    EXPECT_EQ(s.ed.design.CurFore, 7) << c.keys;  // the marks' colour, written last
     // The dBASE file has blanks for the marks; the design keeps them.
     EXPECT_EQ(s.ed.design.CharGrid.Get(11, 14), 254) << c.keys;
     fs::remove(folder_ / c.file);
+  }
+}
+
+// A design of words around column 40, saved with the cursor inside the text, at 40 (where a
+// load leaves it) and at 1: each writer gives one file, the same as its golden file.
+TEST_F(ProgramWriterKeys, EveryWriterGivesOneFileWhereverTheCursorStands) {
+  struct Case {
+    const char* keys;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"Pyn", "DEMO.PAS"}, {"B", "DEMO.BAS"}, {"Dy", "DEMO.PRG"}, {"L", "DEMO.PRO"}};
+  for (const Case& c : cases) {
+    std::string first;
+    for (const std::int16_t cursor_col : {std::int16_t{15}, std::int16_t{40}, std::int16_t{1}}) {
+      HeadlessSession s;
+      s.Start();
+      test::PutWordsAroundColumn40(s.ed.design);
+      s.ed.state.CursorCol = cursor_col;
+      s.Loop(std::string("Sdemo{Enter}") + c.keys);
+      const std::string written = Read(c.file);
+      if (first.empty()) {
+        first = written;
+        test::ExpectSameBytes(written, test::ReadFixture(std::string("cursor_free_") + c.file));
+      } else {
+        EXPECT_EQ(written, first) << c.file << " with the cursor at column " << cursor_col;
+      }
+      fs::remove(folder_ / c.file);
+    }
   }
 }
 
@@ -86,11 +95,11 @@ TEST_F(ProgramWriterKeys, AFailedWriteChangesNothing) {
     HeadlessSession s;
     s.Start();
     PutDesign(s.ed.design);
-    s.ed.state.CurFore = 3;
-    s.ed.state.CurBack = 2;
+    s.ed.design.CurFore = 3;
+    s.ed.design.CurBack = 2;
     s.Loop(std::string("Snodir/a:demo{Enter}") + c.keys);
-    EXPECT_EQ(s.ed.state.CurFore, 3) << c.keys;
-    EXPECT_EQ(s.ed.state.CurBack, 2) << c.keys;
+    EXPECT_EQ(s.ed.design.CurFore, 3) << c.keys;
+    EXPECT_EQ(s.ed.design.CurBack, 2) << c.keys;
     EXPECT_EQ(s.ed.state.ProgramName, "NODIR/A:DEMO") << c.keys;
     EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 12, 5, 20})) << c.keys;
     EXPECT_TRUE(fs::is_empty(folder_)) << c.keys;
@@ -110,10 +119,10 @@ TEST_F(ProgramWriterKeys, ABasicProgramPastLine40000IsRefusedAndChangesNothing) 
     d.InputFields.Set(slot, {"", "LOCATE 1,1:INPUT; A%", "", ""});
   d.Used = {1, 80, 1, 24};
   s.ed.state.CursorCol = 40;
-  s.ed.state.CurFore = 3;
+  s.ed.design.CurFore = 3;
   s.Loop("Sdemo{Enter}B");
   EXPECT_TRUE(fs::is_empty(folder_));
-  EXPECT_EQ(s.ed.state.CurFore, 3);
+  EXPECT_EQ(s.ed.design.CurFore, 3);
   EXPECT_GE(s.monitor.Bells(), 1);
 }
 

@@ -10,6 +10,8 @@
 #include "platform/dos_files.h"
 #include "support/pascal_program.h"
 #include "support/editor_pane.h"
+#include "support/temp_folder.h"
+#include "support/missing_tool.h"
 
 namespace velm {
 namespace {
@@ -25,19 +27,9 @@ class SaveMenuBinary : public ::testing::Test {
   void SetUp() override {
     const test::PascalTools& tools = test::FindPascalTools();
     if (!tools.available) {
-      if (std::getenv("CI") != nullptr) FAIL() << tools.missing;
-      GTEST_SKIP() << tools.missing;
+      return test::SkipOrFailWithout(tools.missing);
     }
     ASSERT_FALSE(folder_.path().empty());
-  }
-
-  bool WaitForFile(const std::string& name, milliseconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!fs::exists(fs::path(folder_.path()) / name)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    return true;
   }
 
   test::TempFolder folder_{"velm-save-binary"};
@@ -67,7 +59,7 @@ TEST_F(SaveMenuBinary, TheSavedProgramShowsWhatTheEditorShows) {
   editor.SendText("y");
   ASSERT_TRUE(editor.WaitForRow(1, "Do you want fast screens? (Y/N):")) << editor.Capture();
   editor.SendText("n");
-  ASSERT_TRUE(WaitForFile("DEMO.PAS", milliseconds(10000))) << editor.Capture();
+  ASSERT_TRUE(test::WaitForFile(fs::path(folder_.path()) / "DEMO.PAS")) << editor.Capture();
   ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
   const test::PaneScreen editor_screen = test::ParseCapturedPane(editor.CaptureWithColours());
 

@@ -59,8 +59,8 @@ TEST_F(SaveMenuKeys, PWritesTheProgramInTheCurrentFolder) {
   EXPECT_EQ(Files(), std::vector<std::string>{"DEMO.PAS"});
   test::ExpectSameBytes(Read("DEMO.PAS"), ReadFixture("worked_example.PAS"));
   const EditorState& st = s.ed.state;
-  EXPECT_EQ(st.CurFore, 14);
-  EXPECT_EQ(st.CurBack, 1);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
+  EXPECT_EQ(s.ed.design.CurBack, 1);
   EXPECT_EQ(st.ProgramName, "DEMO");
   EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 12, 12}));
   EXPECT_EQ(st.LastKey, 'P');
@@ -144,7 +144,7 @@ TEST_F(SaveMenuKeys, OtherKeysWriteNothingAndLeaveTheUsedArea) {
     s.Loop(std::string("Sdemo{Enter}") + key);
     EXPECT_TRUE(Files().empty()) << key;
     EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 5, 20})) << key;
-    EXPECT_EQ(s.ed.state.CurFore, 14) << key;
+    EXPECT_EQ(s.ed.design.CurFore, 14) << key;
     EXPECT_EQ(s.ed.state.ProgramName, "DEMO") << key;
   }
 }
@@ -171,8 +171,8 @@ TEST_F(SaveMenuKeys, AFailedWriteIsReportedAndChangesNothing) {
   RecordingSession s;
   s.Start();
   PutWorkedExample(s.ed.design);
-  s.ed.state.CurFore = 3;
-  s.ed.state.CurBack = 2;
+  s.ed.design.CurFore = 3;
+  s.ed.design.CurBack = 2;
   const Design before = s.ed.design;
   s.Loop("Snodir/demo{Enter}Pyn");
   EXPECT_TRUE(s.monitor.ShownInOrder({"Cannot write NODIR/DEMO.PAS: No such file or directory"}));
@@ -184,8 +184,8 @@ TEST_F(SaveMenuKeys, AFailedWriteIsReportedAndChangesNothing) {
   EXPECT_EQ(after.CharGrid, before.CharGrid);
   EXPECT_EQ(after.ForeGrid, before.ForeGrid);
   EXPECT_EQ(after.BackGrid, before.BackGrid);
-  EXPECT_EQ(s.ed.state.CurFore, 3);
-  EXPECT_EQ(s.ed.state.CurBack, 2);
+  EXPECT_EQ(s.ed.design.CurFore, 3);
+  EXPECT_EQ(s.ed.design.CurBack, 2);
   // The loop goes on: a second save into the current folder works.
   s.Loop("Sdemo{Enter}Pyn");
   EXPECT_EQ(Files(), std::vector<std::string>{"DEMO.PAS"});
@@ -227,8 +227,8 @@ TEST_F(SaveMenuKeys, TheColourAnswerNoLeavesCurBackFromTheScan) {
   EXPECT_EQ(lines[15], "   DirectVideo := True;");
   EXPECT_EQ(lines[18], "gotoxy(10,12);");
   EXPECT_EQ(lines[19], "write('AB');");
-  EXPECT_EQ(s.ed.state.CurFore, 14);
-  EXPECT_EQ(s.ed.state.CurBack, 1);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
+  EXPECT_EQ(s.ed.design.CurBack, 1);
 }
 
 TEST_F(SaveMenuKeys, FSavesTheDesignAndLeavesTheUsedArea) {

@@ -39,8 +39,8 @@ TEST_F(TextWritersKeys, CWritesTheTrimmedRowsAndTakesTheScannedColours) {
   EXPECT_EQ(Files(), std::vector<std::string>{"DEMO.C"});
   ExpectSameBytes(Read("DEMO.C"), ReadFixture("c_worked_example.C"));
   EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 11, 12, 12}));
-  EXPECT_EQ(s.ed.state.CurFore, 14);
-  EXPECT_EQ(s.ed.state.CurBack, 1);
+  EXPECT_EQ(s.ed.design.CurFore, 14);
+  EXPECT_EQ(s.ed.design.CurBack, 1);
 }
 
 TEST_F(TextWritersKeys, MWritesTheProgramAndLeavesTheCursorAtTheLastCell) {
@@ -49,12 +49,12 @@ TEST_F(TextWritersKeys, MWritesTheProgramAndLeavesTheCursorAtTheLastCell) {
   PutText(s.ed.design, 5, 2, "Hi", 7);
   PutText(s.ed.design, 5, 3, "OK", 7);
   s.ed.design.Used = {5, 6, 2, 9};
-  s.ed.state.CurFore = 3;
+  s.ed.design.CurFore = 3;
   EXPECT_EQ(Save(s, "demo{Enter}m"), "Creating DEMO.ASM");
   ExpectSameBytes(Read("DEMO.ASM"), ReadFixture("asm_worked_example.ASM"));
   EXPECT_EQ(s.ed.state.CursorCol, 6);
   EXPECT_EQ(s.ed.state.CursorRow, 3);
-  EXPECT_EQ(s.ed.state.CurFore, 3);
+  EXPECT_EQ(s.ed.design.CurFore, 3);
   // The cell the cursor left shows the design again, not the cursor block, and the block
   // marks the cell the cursor now stands on.
   EXPECT_EQ(s.screen.At(40, 12), (ScreenCell{' ', 0x00}));
@@ -89,8 +89,8 @@ TEST_F(TextWritersKeys, EAsksForTheClearScreenAndStripsTheDrive) {
     if (clear) expected.insert(expected.find("\x1b[1;1H"), "\x1b[2J");
     ExpectSameBytes(Read("DEMO.ANS"), expected);
     EXPECT_EQ(s.ed.state.ProgramName, "DEMO");
-    EXPECT_EQ(s.ed.state.CurFore, 0);
-    EXPECT_EQ(s.ed.state.CurBack, 0);
+    EXPECT_EQ(s.ed.design.CurFore, 0);
+    EXPECT_EQ(s.ed.design.CurBack, 0);
     EXPECT_EQ(s.ed.design.Used, (UsedArea{1, 1, 1, 1}));
     std::filesystem::remove("DEMO.ANS");
   }
@@ -126,15 +126,15 @@ TEST_F(TextWritersKeys, AFailedWriteIsReportedAndChangesNothing) {
     s.Start();
     PutText(s.ed.design, 5, 2, "Hi", 12, 1);
     s.ed.design.Used = {5, 6, 2, 9};
-    s.ed.state.CurFore = 3;
-    s.ed.state.CurBack = 2;
+    s.ed.design.CurFore = 3;
+    s.ed.design.CurBack = 2;
     s.Loop(std::string("Sa:nodir/demo{Enter}") + c.keys);
     EXPECT_TRUE(s.monitor.ShownInOrder({c.message})) << c.keys;
     EXPECT_TRUE(Files().empty()) << c.keys;
     const EditorState& st = s.ed.state;
     EXPECT_EQ(s.ed.design.Used, (UsedArea{5, 6, 2, 9})) << c.keys;
-    EXPECT_EQ(st.CurFore, 3) << c.keys;
-    EXPECT_EQ(st.CurBack, 2) << c.keys;
+    EXPECT_EQ(s.ed.design.CurFore, 3) << c.keys;
+    EXPECT_EQ(s.ed.design.CurBack, 2) << c.keys;
     EXPECT_EQ(st.ProgramName, "A:NODIR/DEMO") << c.keys;
     EXPECT_EQ(st.CursorCol, 40) << c.keys;
     EXPECT_EQ(st.CursorRow, 12) << c.keys;
