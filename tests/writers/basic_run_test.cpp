@@ -225,7 +225,7 @@ TEST_F(BasicRunTest, AMistypedNumberIsAskedForAgainInPlace) {
   for (const InputField& field : {BuildInputField(FieldType::Integer, 8, 8, "PRICE", 0),
                                   BuildInputField(FieldType::Integer, 8, 23, "COUNT", 0)})
     d.InputFields.Set(++d.InputFieldCount, field);
-  const BasicRun run = RunProgram(d, 40, "abc\r" "5\r" "abc\r" "12\r", {"PRICE%", "COUNT%"});
+  const BasicRun run = RunProgram(d, "abc\r" "5\r" "abc\r" "12\r", {"PRICE%", "COUNT%"});
   ExpectRanCleanly(run);
   EXPECT_EQ(run.variables.at("PRICE%"), "5");
   EXPECT_EQ(run.variables.at("COUNT%"), "12");
@@ -269,7 +269,7 @@ TEST_F(BasicRunTest, NumberFieldsTakeOnlyNumbersOfTheirType) {
     keys += c.taken + "\r";
     variables.push_back(c.name);
   }
-  const BasicRun run = RunProgram(d, 40, keys, variables);
+  const BasicRun run = RunProgram(d, keys, variables);
   ExpectRanCleanly(run);
   for (const Case& c : cases) {
     ASSERT_EQ(run.variables.count(c.name), 1u) << c.name;
@@ -283,7 +283,7 @@ TEST_F(BasicRunTest, ColumnEightyAloneOnRows23And24StaysInPlace) {
   Design d = BlankDesign({80, 80, 23, 24});
   PutText(d, 80, 23, "A", 14);
   PutText(d, 80, 24, "B", 12, 1);
-  const BasicRun run = RunProgram(d, 80);
+  const BasicRun run = RunProgram(d);
   ExpectRanCleanly(run);
   EXPECT_EQ(ScreenDifferences(run, d), std::vector<std::string>{});
 }

@@ -75,7 +75,7 @@ TEST(BasicGolden, TheNumberInputOnlyWhereAFieldCallsIt) {
     d.HasInputFields = true;
     d.InputFieldCount = 1;
     d.InputFields.Set(1, c.field);
-    const std::vector<std::string> lines = SplitCrLf(BuildBasicProgram(d, 3).bytes);
+    const std::vector<std::string> lines = SplitCrLf(BuildBasicProgram(d).bytes);
     const auto end = std::find(lines.begin(), lines.end(), "55040 LOCATE X,1:RETURN");
     ASSERT_NE(end, lines.end()) << c.field.BasicSnippet;
     if (c.number_input) {
