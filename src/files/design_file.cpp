@@ -239,9 +239,35 @@ void InstallDesign(Design& target, Design loaded) {
   target = std::move(loaded);
 }
 
-// A load that stops before the design is touched still ends with CurFore 14.
+// Notes the design file as it now stands on disk, for MayReplace.
+void NoteDiskVersion(EditorState& st, const std::string& name) {
+  st.DiskVersion.reset();
+  if (const auto path = WrittenPath(name))
+    if (const auto stamp = StampOf(*path)) st.DiskVersion = DesignOnDisk{*path, *stamp};
+}
+
+// Whether F may replace the file: yes unless it is the one this editor last loaded or saved
+// and another program has replaced or changed it since; then the user is asked, so a second
+// editor's work is not lost without a word.
+bool MayReplace(Editor& ed, const std::string& name) {
+  const std::optional<DesignOnDisk>& known = ed.state.DiskVersion;
+  if (!known) return true;
+  const auto path = WrittenPath(name);
+  if (!path || *path != known->path) return true;
+  const auto now = StampOf(*path);
+  if (!now || *now == known->stamp) return true;
+  constexpr std::string_view kQuestion = " changed on disk since it was loaded. Replace it? (Y/N) ";
+  // A long name gives way to its last part, so the question is seen whole.
+  const std::string shown = name.size() + kQuestion.size() < kScreenColumns ? name : std::string(DosBaseName(name));
+  ClearMessageLine(ed);
+  ed.console.TextColor(14);
+  ed.console.Write(shown + std::string(kQuestion));
+  return AskYesNo(ed);
+}
+
+// A load that stops before the design is touched still ends with kForeAfterLoad.
 void EndRefusedLoad(Editor& ed) {
-  ed.design.CurFore = 14;
+  ed.design.CurFore = kForeAfterLoad;
   ShowStatusLine(ed);
 }
 
@@ -262,8 +288,8 @@ void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& l
     if (PlaysBack(line))
       PlayTeletypeLine(ed, line.Col, line.Row, line.Frequency, line.DelayFactor, line.Text);
   }
-  ed.design.CurFore = 14;
-  con.TextColor(14);
+  ed.design.CurFore = kForeAfterLoad;
+  con.TextColor(kForeAfterLoad);
   ShowStatusLine(ed);
 }
 
@@ -368,8 +394,13 @@ bool PlaysBack(const TeletypeLine& line) { return line.Col > 0 && line.Row > 0; 
 
 void SaveDesign(Editor& ed) {
   const std::string name = FileNameWithDefault(ed.state, kDesignExtension);
+  if (!MayReplace(ed, name)) {
+    ShowStatusLine(ed);
+    return;
+  }
   ShowMessage(ed, "Saving " + name);
-  WriteOutputFile(ed, name, DesignFileBytes(ed.design), OutputKind::Design);
+  if (WriteOutputFile(ed, name, DesignFileBytes(ed.design), OutputKind::Design))
+    NoteDiskVersion(ed.state, name);
   ShowStatusLine(ed);
 }
 
@@ -396,7 +427,7 @@ void LoadDesign(Editor& ed) {
   }
   if (ansi_screen) {
     ImportAnsiScreen(ed, name);
-    ed.design.CurFore = 14;
+    ed.design.CurFore = kForeAfterLoad;
     return;
   }
   // The whole file is read and checked before anything changes, so a refused file leaves the
@@ -413,6 +444,7 @@ void LoadDesign(Editor& ed) {
     EndRefusedLoad(ed);
     return;
   }
+  NoteDiskVersion(st, name);
   ShowLoadedDesign(ed, name, read.loaded);
 }
 

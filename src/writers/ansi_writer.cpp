@@ -162,20 +162,4 @@ GeneratedFile BuildAnsiFile(const Design& design, bool clear_screen,
   return FinishedFile(std::move(out.Bytes()), running);
 }
 
-bool WriteAnsiFile(Editor& ed) {
-  EditorState& st = ed.state;
-  ClearMessageLine(ed);
-  ed.console.Write("Do you want a Clear Screen at the beginning? (Y/N) ");
-  const bool clear_screen = AskYesNo(ed);
-
-  const std::string file_name = FileNameWithDefault(st, ".ANS");
-  ShowCreatingMessage(ed, file_name);
-  GeneratedFile file = BuildAnsiFile(ed.design, clear_screen);
-  file.ProgramName = st.ProgramName;
-  StripColon(*file.ProgramName);
-  const bool written = SaveGeneratedFile(ed, file_name, file);
-  ShowStatusLine(ed);
-  return written;
-}
-
 }  // namespace velm

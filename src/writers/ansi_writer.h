@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/console.h"
+#include "editor/design.h"
 #include "writers/row_walk.h"
 
 namespace velm {
@@ -49,11 +49,5 @@ inline constexpr AnsiCharacters kCp437Characters{AppendCp437Byte, true};
 // The characters go in by `characters` (the code page 437 bytes, acted-on bytes blank).
 GeneratedFile BuildAnsiFile(const Design& design, bool clear_screen,
                             const AnsiCharacters& characters = kCp437Characters);
-
-// Save menu, key E. Asks "Do you want a Clear Screen at the beginning? (Y/N) ", shows
-// "Creating NAME.ANS" and writes the file; on success ProgramName keeps what follows its last
-// colon and CurFore/CurBack take the last cell's colours; true. A failed write is reported
-// and leaves the editor state as it was; false.
-bool WriteAnsiFile(Editor& ed);
 
 }  // namespace velm

@@ -2,9 +2,12 @@
 // with what the editor's Save menu writes for the same design on the headless monitor, the
 // picture compared pixel for pixel with what the ansilove command draws, and the exit
 // statuses, messages and outputs of the command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +24,7 @@
 #include "support/tmux_pane.h"
 #include "writers/ansi_utf8.h"
 #include "writers/picture.h"
+#include "writers/writer_table.h"
 
 namespace velm {
 namespace {
@@ -214,11 +218,11 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportEquivalence, ::testing::Range<std::s
 
 // Every format but the picture (which has no Save menu entry) has a row above.
 TEST(ExportTest, EveryFormatHasARowInTheEquivalenceTable) {
-  for (const ExportFormat& format : ExportFormats()) {
-    if (format.finish == ExportFormat::Finish::Picture) continue;
+  for (const WriterRow& writer : Writers()) {
+    if (writer.export_name.empty() || writer.export_name == "png") continue;
     const bool listed = std::any_of(FormatRows().begin(), FormatRows().end(),
-                                    [&](const FormatRow& row) { return row.format == format.name; });
-    EXPECT_TRUE(listed) << format.name;
+                                    [&](const FormatRow& row) { return row.format == writer.export_name; });
+    EXPECT_TRUE(listed) << writer.export_name;
   }
 }
 
@@ -324,7 +328,52 @@ TEST(ExportTest, ADesignFileTooLargeToLoadIsRefused) {
   EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"BIG.VSD"});
 }
 
-// The private folder is made in TMPDIR, which may be given relative to the current folder.
+// The export reads the design as L does but plays none of its teletype lines: a design whose
+// lines would take hours to type out (100 lines of 100 letters at the longest delay) is
+// exported at once, and a signal meanwhile leaves nothing behind in TMPDIR or beside it.
+TEST(ExportTest, TeletypeLinesAreNotPlayedAndAStoppedExportLeavesNothing) {
+  TempFolder folder("velm-export");
+  Design design;
+  ResetDesign(design);
+  design.Used = {1, 10, 1, 3};
+  design.TeletypeCount = 100;
+  design.HasTeletype = true;
+  for (int slot = 1; slot <= 100; ++slot) {
+    TeletypeLine line;
+    line.Col = 1;
+    line.Row = static_cast<std::int16_t>(1 + slot % 20);
+    line.Frequency = 440;
+    line.DelayFactor = 32767;
+    line.Fore = 14;
+    line.Text = std::string(100, 'x');
+    design.Teletypes.Set(slot, line);
+  }
+  WriteFile(folder.path() + "/SLOW.VSD", DesignFileBytes(design));
+  fs::create_directory(folder.path() + "/tmp");
+
+  const auto started = std::chrono::steady_clock::now();
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "pascal", "SLOW.VSD"}, "tmp");
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"SLOW.PAS", "SLOW.VSD"}));
+  EXPECT_NE(ReadFile(folder.path() + "/SLOW.PAS").find("TeleType(1,2,440,32767,'xxx"), std::string::npos);
+
+  for (const char* signal : {"INT", "TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    fs::remove(folder.path() + "/SLOW.PAS");
+    const testing::CommandResult stopped = testing::RunCommand(
+        {"/bin/sh", "-c",
+         "cd " + testing::ShellQuote(folder.path()) + " && TMPDIR=tmp " + testing::ShellQuote(VELM_BINARY) +
+             " --export pascal SLOW.VSD & pid=$!; sleep 0.2; kill -" + signal + " $pid; wait $pid; exit 0"});
+    EXPECT_EQ(stopped.status, 0) << stopped.output;
+    EXPECT_TRUE(fs::is_empty(folder.path() + "/tmp"));
+    for (const std::string& file : FilesIn(folder.path()))
+      EXPECT_TRUE(file == "SLOW.VSD" || file == "SLOW.PAS") << file;
+  }
+}
+
+// A TMPDIR given relative to the current folder is no trouble (and is left as it was).
 TEST(ExportTest, ARelativeTmpdirWorks) {
   TempFolder folder("velm-export");
   fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/PALETTE.VSD");
@@ -345,14 +394,19 @@ TEST(ExportTest, OutputToAPipeOrThroughALinkIsWrittenInPlace) {
 
   const std::string pipe = folder.path() + "/pipe";
   ASSERT_EQ(testing::RunCommand({"mkfifo", pipe}).status, 0);
-  const testing::CommandResult piped = testing::RunCommand(
-      {"/bin/sh", "-c",
-       "timeout 5 cat " + testing::ShellQuote(pipe) + " >" + testing::ShellQuote(folder.path() + "/got") +
-           " & timeout 5 " + testing::ShellQuote(VELM_BINARY) + " --export pascal -o " + testing::ShellQuote(pipe) +
-           " " + testing::ShellQuote(folder.path() + "/PALETTE.VSD") + "; status=$?; wait; exit $status"});
-  EXPECT_EQ(piped.status, 0) << piped.output;
+  // The reader is there before the export opens the pipe (a pipe nobody reads is refused), and
+  // the program is small enough for the pipe to hold it whole.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_LT(expected.out.size(), 65536u);
+  const BinaryRun piped = RunVelm(folder.path(), {"--export", "pascal", "-o", pipe, "PALETTE.VSD"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  std::string got(expected.out.size() + 1, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
-  EXPECT_TRUE(ReadFile(folder.path() + "/got") == expected.out);
+  EXPECT_TRUE(got == expected.out);
 
   fs::create_directory(folder.path() + "/real");
   WriteFile(folder.path() + "/real/SCREEN.PAS", "old");
@@ -381,8 +435,10 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with("Usage: velmscreen [/M]\n")) << help.out;
-  for (const ExportFormat& format : ExportFormats())
-    EXPECT_NE(help.out.find("\n  " + std::string(format.name) + " "), std::string::npos) << format.name;
+  for (const WriterRow& writer : Writers()) {
+    if (writer.export_name.empty()) continue;
+    EXPECT_NE(help.out.find("\n  " + std::string(writer.export_name) + " "), std::string::npos) << writer.export_name;
+  }
   for (const char* option : {"--no-color", "--no-fast-screens", "--no-clear-screen", "-o, --output", "--rows"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   EXPECT_EQ(help.out.find("--cursor"), std::string::npos);
@@ -588,11 +644,12 @@ TEST(ExportTest, ManPageHasNoWarningsAndNamesEveryFormatAndOption) {
   EXPECT_EQ(man.status, 0);
   EXPECT_EQ(man.output, "");
   const std::string text = ReadFile(page);
-  for (const ExportFormat& format : ExportFormats()) {
-    std::string name(format.name);
+  for (const WriterRow& writer : Writers()) {
+    if (writer.export_name.empty()) continue;
+    std::string name(writer.export_name);
     // roff wants a hyphen in a name escaped.
     if (const std::size_t dash = name.find('-'); dash != std::string::npos) name.replace(dash, 1, "\\-");
-    EXPECT_NE(text.find(".B " + name + "\n"), std::string::npos) << format.name;
+    EXPECT_NE(text.find(".B " + name + "\n"), std::string::npos) << writer.export_name;
   }
 }
 
