@@ -120,14 +120,19 @@ std::string UpperStr(std::string_view text) {
   return upper;
 }
 
-bool NameHasDot(const EditorState& state) {
+bool NameHasDot(std::string_view name) {
   // Only the file's own name counts: ../menu and MY.DESIGNS/MENU still get their extension.
-  return DosBaseName(state.ProgramName).find('.') != std::string_view::npos;
+  return DosBaseName(name).find('.') != std::string_view::npos;
 }
 
 std::string FileNameWithDefault(const EditorState& state, std::string_view extension) {
-  if (NameHasDot(state)) return state.ProgramName;
-  return state.ProgramName + std::string(extension);
+  return FileNameWithDefault(std::string_view(state.ProgramName), extension);
+}
+
+std::string FileNameWithDefault(std::string_view name, std::string_view extension) {
+  std::string file_name(name);
+  if (!NameHasDot(name)) file_name += extension;
+  return file_name;
 }
 
 void SetCursorSize(Editor& ed, int lines) {

@@ -73,10 +73,12 @@ bool ReadValue(Editor& ed, std::int16_t& value);
 // The text cut to 80 characters with a..z made capitals.
 std::string UpperStr(std::string_view text);
 
-// True when the last part of ProgramName (after any folder) holds a dot.
-bool NameHasDot(const EditorState& state);
+// True when the last part of the name (after any folder) holds a dot.
+bool NameHasDot(std::string_view name);
 // ProgramName as a file name: used as typed when it holds a dot, else with the extension added.
 std::string FileNameWithDefault(const EditorState& state, std::string_view extension);
+// The same rule for any name: the export names its output as the Save menu would.
+std::string FileNameWithDefault(std::string_view name, std::string_view extension);
 
 // The hardware cursor covers the bottom n scan lines: 7 is a full block; outside 1..7 gives 6.
 void SetCursorSize(Editor& ed, int lines);

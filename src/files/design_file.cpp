@@ -240,9 +240,9 @@ void InstallDesign(Design& target, Design loaded) {
   target = std::move(loaded);
 }
 
-// A load that stops before the design is touched still ends with CurFore 14.
+// A load that stops before the design is touched still ends with kForeAfterLoad.
 void EndRefusedLoad(Editor& ed) {
-  ed.design.CurFore = 14;
+  ed.design.CurFore = kForeAfterLoad;
   ShowStatusLine(ed);
 }
 
@@ -278,8 +278,8 @@ void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& l
     if (PlaysBack(line))
       PlayTeletypeLine(ed, line.Col, line.Row, line.Frequency, line.DelayFactor, line.Text);
   }
-  ed.design.CurFore = 14;
-  con.TextColor(14);
+  ed.design.CurFore = kForeAfterLoad;
+  con.TextColor(kForeAfterLoad);
   ShowStatusLine(ed);
 }
 
@@ -412,7 +412,7 @@ void LoadDesign(Editor& ed) {
   }
   if (ansi_screen) {
     ImportAnsiScreen(ed, name);
-    ed.design.CurFore = 14;
+    ed.design.CurFore = kForeAfterLoad;
     return;
   }
   // The whole file is read and checked before anything changes, so a refused file leaves the

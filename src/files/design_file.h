@@ -29,6 +29,9 @@ inline constexpr std::uintmax_t kMaxDesignFileBytes = 16u << 20;
 // gives the snippet back unchanged.
 std::string DesignFileBytes(const Design& design);
 
+// The text colour every load leaves, whatever the file's header says.
+inline constexpr std::int16_t kForeAfterLoad = 14;
+
 // What a design file holds, read into a design of its own.
 struct LoadedDesign {
   // Grids, UsedArea, colours, tables, counts and flags as the file gives them, on top of a

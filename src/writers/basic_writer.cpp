@@ -122,7 +122,7 @@ class BasicRows : public RowWriter {
   }
 
   void PutCell(const WrittenRow& row, const RowCell& cell) override {
-    const bool fore_change = StartsForegroundChange(cell, running_, row.text_up_to_cursor);
+    const bool fore_change = StartsForegroundChange(cell, running_, row.TextUpTo(cell.col));
     if (fore_change || BackgroundDiffers(cell, running_)) {
       if (fore_change) running_.fore = cell.fore;
       running_.back = BasicBackground(cell.back);
@@ -206,7 +206,7 @@ class BasicRows : public RowWriter {
 
 
 
-GeneratedFile BuildBasicProgram(const Design& design, std::int16_t cursor_col) {
+GeneratedFile BuildBasicProgram(const Design& design) {
   OutputText out;
   RunningColours running = ScannedStartColours(design);
   for (const std::string_view line : kHead) out.Line(line);
@@ -216,7 +216,7 @@ GeneratedFile BuildBasicProgram(const Design& design, std::int16_t cursor_col) {
 
   int line = kFirstRowLine;
   BasicRows rows(out, line, running);
-  WalkWrittenRows(design, ClampedBounds(design.Used), cursor_col, rows);
+  WalkWrittenRows(design, ClampedBounds(design.Used), rows);
 
   int last_line = line - kLineStep;
   for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
@@ -238,17 +238,6 @@ GeneratedFile BuildBasicProgram(const Design& design, std::int16_t cursor_col) {
   out.Line("40000 END");
   for (const std::string_view text : kStringSubroutine) out.Line(text);
   return FinishedFile(out.Bytes(), running);
-}
-
-bool WriteBasicProgram(Editor& ed) {
-  ClearMessageLine(ed);
-  const std::string file_name = FileNameWithDefault(ed.state, ".BAS");
-  ShowCreatingMessage(ed, file_name);
-  const bool written =
-      SaveGeneratedFile(ed, file_name, BuildBasicProgram(ed.design, ed.state.CursorCol));
-  if (written) ClearMessageLine(ed);
-  ShowStatusLine(ed);
-  return written;
 }
 
 }  // namespace velm

@@ -21,7 +21,7 @@
 // - a program whose line numbers would reach 40000 (the END line) is refused.
 #include <cstdint>
 
-#include "editor/console.h"
+#include "editor/design.h"
 #include "writers/row_walk.h"
 
 namespace velm {
@@ -29,17 +29,11 @@ namespace velm {
 inline constexpr int kBasicEndLine = 40000;
 
 // Builds the program from the design; the rows are design.Used as the Save menu left them.
-// cursor_col is the column of the text-up-to-cursor test. A program too long for its line
-// numbers comes back with `refusal` set and no bytes.
-GeneratedFile BuildBasicProgram(const Design& design, std::int16_t cursor_col);
+// A program too long for its line numbers comes back with `refusal` set and no bytes.
+GeneratedFile BuildBasicProgram(const Design& design);
 
 // The number a COLOR statement takes for a text colour: the colour the cell shows, its low
 // 4 bits, plus 16 when it blinks (16 and above).
 int BasicForeground(int fore);
-
-// Save menu, key B: shows "Creating NAME.BAS" and writes the file. On success CurFore and
-// CurBack take the program's running colours; true. A refused program or a file that cannot
-// be written is reported and leaves the editor state as it was; false.
-bool WriteBasicProgram(Editor& ed);
 
 }  // namespace velm

@@ -42,7 +42,7 @@ class DbaseRows : public RowWriter {
   void BeginRow(const WrittenRow& row) override { OpenSay(row.row, row.first_col); }
 
   void PutCell(const WrittenRow& row, const RowCell& cell) override {
-    const bool fore_change = StartsForegroundChange(cell, running_, row.PassesSpanTest());
+    const bool fore_change = StartsForegroundChange(cell, running_, row.PassesSpanTest(cell.col));
     if (colour_ && (fore_change || BackgroundDiffers(cell, running_))) {
       if (fore_change) running_.fore = cell.fore;
       running_.back = cell.back;
@@ -98,7 +98,7 @@ std::string DbaseColourLetters(int colour) {
   return letters;
 }
 
-GeneratedFile BuildDbaseProgram(const Design& design, std::int16_t cursor_col, bool colour) {
+GeneratedFile BuildDbaseProgram(const Design& design, bool colour) {
   OutputText out;
   out.Line("SET TALK OFF");
   RunningColours running = ScannedStartColours(design);
@@ -111,30 +111,13 @@ GeneratedFile BuildDbaseProgram(const Design& design, std::int16_t cursor_col, b
   out.Line("CLEAR");
 
   DbaseRows rows(out, design, colour, running);
-  WalkWrittenRows(design, ClampedBounds(design.Used), cursor_col, rows);
+  WalkWrittenRows(design, ClampedBounds(design.Used), rows);
 
   // Each snippet as it stands, its LF CR break between the two commands included.
   for (int slot = 1; slot <= InputFieldsInUse(design); ++slot)
     out.Line(design.InputFields.Get(slot).DbaseSnippet);
   out.Line("READ");
   return FinishedFile(out.Bytes(), running);
-}
-
-bool WriteDbaseProgram(Editor& ed) {
-  EditorState& st = ed.state;
-  const bool colour = AskForColour(ed);
-
-  ClearMessageLine(ed);
-  const std::string file_name = FileNameWithDefault(st, ".PRG");
-  ShowCreatingMessage(ed, file_name);
-  GeneratedFile program = BuildDbaseProgram(ed.design, st.CursorCol, colour);
-  std::string program_name = st.ProgramName;
-  StripColon(program_name);
-  program.ProgramName = program_name;
-  const bool written = SaveGeneratedFile(ed, file_name, program);
-  if (written) ClearMessageLine(ed);
-  ShowStatusLine(ed);
-  return written;
 }
 
 }  // namespace velm

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/dos_files.h"
 #include "writers/routine_texts.h"
 #include "writers/save_menu.h"
 
@@ -125,7 +124,7 @@ class PascalRows : public RowWriter {
   void PutCell(const WrittenRow& row, const RowCell& cell) override {
     // Black text starts a change like any other colour; a blank in 0 does not, so empty
     // stretches add no statements.
-    if (StartsForegroundChange(cell, running_, row.PassesSpanTest())) {
+    if (StartsForegroundChange(cell, running_, row.PassesSpanTest(cell.col))) {
       running_.fore = cell.fore;
       CloseWrite(out_);
       PutGotoXY(out_, cell.col, cell.row);
@@ -223,7 +222,7 @@ std::string PascalProgramIdentifier(std::string_view name) {
 }
 
 PascalProgram BuildPascalProgram(const Design& design, std::string_view program_name,
-                                 std::int16_t cursor_col, PascalAnswers answers) {
+                                 PascalAnswers answers) {
   OutputText out;
   out.Put("program ").Put(PascalProgramIdentifier(program_name)).Put(";").EndLine();
   for (const std::string_view line : kHeadAfterName) out.Line(line);
@@ -244,7 +243,7 @@ PascalProgram BuildPascalProgram(const Design& design, std::string_view program_
   }
 
   PascalRows rows(out, answers.colour, running);
-  WalkWrittenRows(design, ClampedBounds(design.Used), cursor_col, rows);
+  WalkWrittenRows(design, ClampedBounds(design.Used), rows);
 
   const int teletype_count = std::clamp<int>(design.TeletypeCount, 0, kTableSlots);
   std::int16_t previous_fore = 0;
@@ -260,32 +259,6 @@ PascalProgram BuildPascalProgram(const Design& design, std::string_view program_
 
   out.Line("end.");
   return FinishedFile(out.Bytes(), running);
-}
-
-bool WritePascalProgram(Editor& ed) {
-  Console& con = ed.console;
-  EditorState& st = ed.state;
-
-  PascalAnswers answers;
-  answers.colour = AskForColour(ed);
-
-  const std::string file_name = FileNameWithDefault(st, ".PAS");
-  ShowCreatingMessage(ed, file_name);
-  std::string program_name = st.ProgramName;
-  StripColon(program_name);
-
-  ClearMessageLine(ed);
-  con.Write("Do you want fast screens? (Y/N): ");
-  answers.fast_screens = AskYesNo(ed);
-
-  // The program line takes the file's own name: a folder in it would not compile.
-  PascalProgram program =
-      BuildPascalProgram(ed.design, DosBaseName(program_name), st.CursorCol, answers);
-  program.ProgramName = program_name;
-  const bool written = SaveGeneratedFile(ed, file_name, program);
-  if (written) ClearMessageLine(ed);
-  ShowStatusLine(ed);
-  return written;
 }
 
 }  // namespace velm

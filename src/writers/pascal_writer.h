@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/design.h"
 #include "writers/row_walk.h"
 
 namespace velm {
@@ -21,8 +21,7 @@ using PascalProgram = GeneratedFile;
 
 // Builds the program from the design. The rows written are design.Used as the Save menu
 // left it (rows already trimmed); program_name goes into the "program" line made a Pascal
-// identifier (PascalProgramIdentifier; the caller strips the drive part); cursor_col is the
-// column of the text-span test.
+// identifier (PascalProgramIdentifier; the caller strips the drive part).
 //
 // What differs from the plain rule so that every program compiles in Turbo Pascal and shows
 // the design:
@@ -36,7 +35,7 @@ using PascalProgram = GeneratedFile;
 // - a teletype text goes in as a Pascal string with each apostrophe doubled, whole however
 //   long it is.
 PascalProgram BuildPascalProgram(const Design& design, std::string_view program_name,
-                                 std::int16_t cursor_col, PascalAnswers answers);
+                                 PascalAnswers answers);
 
 // The teletype statement for one line: "TeleType(" col "," row "," frequency "," delay ","
 // text as a Pascal string ");", each number cut to its first 5 characters. Longer than 127
@@ -49,11 +48,5 @@ std::string TeletypeStatement(const TeletypeLine& line);
 // reserved word or an identifier the program declares or uses gets a "_" after it:
 // MY-DEMO gives MY_DEMO, 1ST _1ST, MENU.PAS MENU_PAS, CRT CRT_.
 std::string PascalProgramIdentifier(std::string_view name);
-
-// Save menu, key P. Asks the two questions, shows "Creating NAME.PAS" and writes the file.
-// On success ProgramName keeps what follows its last colon and CurFore/CurBack take the
-// program's running colours; true. A file that cannot be written is reported and leaves the
-// editor state as it was; false.
-bool WritePascalProgram(Editor& ed);
 
 }  // namespace velm

@@ -71,7 +71,7 @@ class PrologRows : public RowWriter {
 
   void PutCell(const WrittenRow& row, const RowCell& cell) override {
     const bool fore_change =
-        ForegroundDiffers(cell, running_) && !cell.IsBlank() && row.PassesSpanTest();
+        ForegroundDiffers(cell, running_) && !cell.IsBlank() && row.PassesSpanTest(cell.col);
     if (fore_change || BackgroundDiffers(cell, running_)) {
       if (fore_change) running_.fore = cell.fore;
       running_.back = cell.back;
@@ -92,29 +92,19 @@ class PrologRows : public RowWriter {
 
 }  // namespace
 
-GeneratedFile BuildPrologProgram(const Design& design, std::int16_t cursor_col) {
+GeneratedFile BuildPrologProgram(const Design& design) {
   OutputText out;
   for (const std::string_view line : kHead) out.Line(line);
   RunningColours running = ScannedStartColours(design);
   PutAttribute(out, running);
 
   PrologRows rows(out, running);
-  WalkWrittenRows(design, ClampedBounds(design.Used), cursor_col, rows);
+  WalkWrittenRows(design, ClampedBounds(design.Used), rows);
 
   for (int slot = 1; slot <= InputFieldsInUse(design); ++slot)
     out.Line(design.InputFields.Get(slot).PrologSnippet);
   for (const std::string_view line : kTail) out.Line(line);
   return FinishedFile(out.Bytes(), running);
-}
-
-bool WritePrologProgram(Editor& ed) {
-  ClearMessageLine(ed);
-  const std::string file_name = FileNameWithDefault(ed.state, ".PRO");
-  ShowCreatingMessage(ed, file_name);
-  const bool written =
-      SaveGeneratedFile(ed, file_name, BuildPrologProgram(ed.design, ed.state.CursorCol));
-  ShowStatusLine(ed);
-  return written;
 }
 
 }  // namespace velm

@@ -17,18 +17,12 @@
 // does not blink but runs into the background bits.
 #include <cstdint>
 
-#include "editor/console.h"
+#include "editor/design.h"
 #include "writers/row_walk.h"
 
 namespace velm {
 
 // Builds the program from the design; the rows are design.Used as the Save menu left them.
-// cursor_col is the column of the text-span test.
-GeneratedFile BuildPrologProgram(const Design& design, std::int16_t cursor_col);
-
-// Save menu, key L: shows "Creating NAME.PRO" and writes the file. On success CurFore and
-// CurBack take the program's running colours; true. A failed write changes nothing; false.
-// The MessageLine is left as it was.
-bool WritePrologProgram(Editor& ed);
+GeneratedFile BuildPrologProgram(const Design& design);
 
 }  // namespace velm

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "editor/output_file.h"
 #include "writers/save_menu.h"
 
 namespace velm {
@@ -39,26 +38,30 @@ bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row) {
 
 namespace {
 
-// One written row: its tests, then its cells from FirstCol to LastCol.
-void WalkRow(const Design& design, const WriterBounds& bounds, int cursor_col, int row,
-             RowWriter& writer) {
-  const WrittenRow written{row, bounds.first_col, bounds.last_col,
-                           TextUpToCursor(design, cursor_col, row),
-                           TextFromCursor(design, cursor_col, row)};
-  writer.BeginRow(written);
+RowCell CellAt(const Design& design, int col, int row) {
+  return RowCell{col, row, design.CharGrid.Get(col, row), design.ForeGrid.Get(col, row),
+                 design.BackGrid.Get(col, row)};
+}
+
+// One written row: where its text lies, then its cells from FirstCol to LastCol.
+void WalkRow(const Design& design, const WriterBounds& bounds, int row, RowWriter& writer) {
+  WrittenRow written{row, bounds.first_col, bounds.last_col, 0, 0};
   for (int col = bounds.first_col; col <= bounds.last_col; ++col) {
-    writer.PutCell(written, RowCell{col, row, design.CharGrid.Get(col, row),
-                                    design.ForeGrid.Get(col, row), design.BackGrid.Get(col, row)});
+    if (CellAt(design, col, row).IsBlank()) continue;
+    if (written.first_text_col == 0) written.first_text_col = col;
+    written.last_text_col = col;
   }
+  writer.BeginRow(written);
+  for (int col = bounds.first_col; col <= bounds.last_col; ++col)
+    writer.PutCell(written, CellAt(design, col, row));
   writer.EndRow(written);
 }
 
 }  // namespace
 
-void WalkWrittenRows(const Design& design, const WriterBounds& bounds, int cursor_col,
-                     RowWriter& writer) {
+void WalkWrittenRows(const Design& design, const WriterBounds& bounds, RowWriter& writer) {
   for (int row = bounds.first_row; row <= bounds.last_row; ++row) {
-    if (IsWrittenRow(design, bounds, row)) WalkRow(design, bounds, cursor_col, row, writer);
+    if (IsWrittenRow(design, bounds, row)) WalkRow(design, bounds, row, writer);
     writer.AfterEveryRow(row);
   }
 }
@@ -71,31 +74,12 @@ int TeletypesInUse(const Design& design) {
   return std::clamp<int>(design.TeletypeCount, 0, kTableSlots);
 }
 
-bool AskForColour(Editor& ed) {
-  ClearMessageLine(ed);
-  ed.console.Write("Do you want color? (Y/N) ");
-  return AskYesNo(ed);
-}
-
 GeneratedFile FinishedFile(std::string bytes, const RunningColours& running) {
   GeneratedFile file;
   file.bytes = std::move(bytes);
   file.CurFore = running.fore;
   file.CurBack = running.back;
   return file;
-}
-
-bool SaveGeneratedFile(Editor& ed, std::string_view file_name, const GeneratedFile& file) {
-  if (!file.refusal.empty()) {
-    ShowWarning(ed, file.refusal);
-    return false;
-  }
-  if (!WriteOutputFile(ed, file_name, file.bytes)) return false;
-  EditorState& st = ed.state;
-  ed.design.CurFore = file.CurFore;
-  ed.design.CurBack = file.CurBack;
-  if (file.ProgramName) st.ProgramName = *file.ProgramName;
-  return true;
 }
 
 }  // namespace velm

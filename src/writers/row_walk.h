@@ -1,8 +1,8 @@
 #pragma once
 // What the program writers share when they walk the design: the used area clamped to the
 // grid, the walk over the rows they write and the cells of each row with the text-span
-// tests, the colour tests their colour-change rules are made of, and the saving of the
-// finished file, after which (and only then) the editor takes the program's running colours.
+// tests, the colour tests their colour-change rules are made of, and the finished file with
+// what the editor takes from it once it is written (the program's running colours).
 //
 // Each language keeps its own rules (which cell starts a colour change, how a byte goes into
 // a string) in its own writer; only the pieces that are the same for all of them live here.
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/design.h"
 
 namespace velm {
 
@@ -28,16 +28,22 @@ struct RunningColours {
 // The colour scan's start colours (first non-zero foreground and background, column by column).
 RunningColours ScannedStartColours(const Design& design);
 
-// A row the writer writes, with the two text-span tests around the cursor column worked out
-// once for it.
+// A row the writer writes, with where its text lies: the text-span tests look at the column
+// being written, so that blank stretches at a row's ends start no colour statements while
+// every character is written in its own colours, wherever the cursor stood.
 struct WrittenRow {
   int row;
   int first_col;
   int last_col;
-  bool text_up_to_cursor;  // a non-blank character from FirstCol through the cursor column
-  bool text_from_cursor;   // a non-blank character from the cursor column through LastCol
-  // The test the Pascal, dBASE and Prolog writers make before a foreground change.
-  bool PassesSpanTest() const { return text_up_to_cursor && text_from_cursor; }
+  int first_text_col;  // the first non-blank character from FirstCol through LastCol; 0: none
+  int last_text_col;   // the last one; 0: none
+  // A non-blank character from FirstCol through col.
+  bool TextUpTo(int col) const { return first_text_col != 0 && first_text_col <= col; }
+  // A non-blank character from col through LastCol.
+  bool TextFrom(int col) const { return last_text_col != 0 && last_text_col >= col; }
+  // The test the Pascal, dBASE and Prolog writers make before a foreground change at col;
+  // BASIC asks TextUpTo alone.
+  bool PassesSpanTest(int col) const { return TextUpTo(col) && TextFrom(col); }
 };
 
 // One cell of a written row.
@@ -85,37 +91,38 @@ bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
 
 // Walks rows first_row..last_row; each written row goes to the writer, cell by cell, and
 // every row ends with AfterEveryRow.
-// cursor_col is CursorCol as it stood when the Save menu opened.
-void WalkWrittenRows(const Design& design, const WriterBounds& bounds, int cursor_col,
-                     RowWriter& writer);
+void WalkWrittenRows(const Design& design, const WriterBounds& bounds, RowWriter& writer);
 
 // The numbers of input fields and teletype lines a writer walks: the counts clamped to the
 // tables' 100 slots.
 int InputFieldsInUse(const Design& design);
 int TeletypesInUse(const Design& design);
 
-// ClearMessageLine, "Do you want color? (Y/N) " and the answer (true for Y).
-bool AskForColour(Editor& ed);
-
-// A generated file, built whole before anything is written.
+// A generated file, built whole before anything is written, and what the editor takes from
+// it once it is written.
 struct GeneratedFile {
   std::string bytes;
   // The running colours after the program: the colour scan's, or the last change written.
+  // The editor draws on in them, unless the writer tracks no colours.
   std::int16_t CurFore = 0;
   std::int16_t CurBack = 0;
+  bool SetsColours = true;
   // Set by writers that strip the drive from the name: ProgramName after a save.
   std::optional<std::string> ProgramName;
+  // Set by the ASCII writer: LineBuffer after a save (the last row's text).
+  std::optional<std::string> LineBuffer;
+  // Set by the assembler writer, whose row and column counters are the editor's cursor: in
+  // Cursor mode the cursor goes where they stopped (each only when it moved).
+  struct CursorStop {
+    std::optional<std::int16_t> col;
+    std::optional<std::int16_t> row;
+  };
+  std::optional<CursorStop> Cursor;
   // Not empty: the program cannot be written correctly; the message says why.
   std::string refusal;
 };
 
 // The file's bytes with the running colours it leaves.
 GeneratedFile FinishedFile(std::string bytes, const RunningColours& running);
-
-// Saves the generated file under file_name. A refused program is reported as a warning and
-// nothing is written. Only when the file was written do CurFore, CurBack (and ProgramName
-// where the writer gives one) take the program's values; true then. On any failure the
-// editor state stays as it was and the result is false.
-bool SaveGeneratedFile(Editor& ed, std::string_view file_name, const GeneratedFile& file);
 
 }  // namespace velm

@@ -227,7 +227,7 @@ ExpectedScreen ExpectedScreen::DrawnFrom(const Design& design) {
       ExpectedCell cell;
       cell.ch = ch;
       cell.back = design.BackGrid.Get(col, row) % 8;
-      if (ch != 32 && fore != 0) {
+      if (ch != 32) {
         cell.fore = fore % 16;
         cell.blink = fore >= 16;
       }

@@ -80,9 +80,9 @@ class BasicRunTest : public ::testing::Test {
   }
 
   // Writes the design's program and runs it with the keys queued.
-  BasicRun RunProgram(const Design& d, std::int16_t cursor_col, std::string_view keys = {},
+  BasicRun RunProgram(const Design& d, std::string_view keys = {},
                       const std::vector<std::string>& variables = {}) {
-    const GeneratedFile program = BuildBasicProgram(d, cursor_col);
+    const GeneratedFile program = BuildBasicProgram(d);
     EXPECT_TRUE(program.refusal.empty()) << program.refusal;
     return test::RunBasicProgram(folder_.path(), "DEMO.BAS", program.bytes, keys, variables);
   }
@@ -119,7 +119,7 @@ TEST_F(BasicRunTest, ColoursCharactersAndQuotesComeOutAsDesigned) {
   for (int i = 0; i < 80; ++i) PutText(d, 1 + i, 23, std::string(1, static_cast<char>('A' + i % 26)), 1 + i % 15);
   PutText(d, 1, 24, std::string(80, '-'), 7);
   PutText(d, 70, 24, "the end.", 12, 4);
-  const BasicRun run = RunProgram(d, 80);
+  const BasicRun run = RunProgram(d);
   ExpectRanCleanly(run);
   EXPECT_EQ(ScreenDifferences(run, d), std::vector<std::string>{});
 }
@@ -129,7 +129,15 @@ TEST_F(BasicRunTest, AColourChangeAtTheFirstCellAndEmptyRows) {
   PutText(d, 10, 11, "A", 14, 0);
   PutText(d, 11, 11, "B", 14, 1);
   PutText(d, 10, 13, "CD", 12, 3);
-  const BasicRun run = RunProgram(d, 11);
+  const BasicRun run = RunProgram(d);
+  ExpectRanCleanly(run);
+  EXPECT_EQ(ScreenDifferences(run, d), std::vector<std::string>{});
+}
+
+TEST_F(BasicRunTest, WordsOnEitherSideOfColumn40ShowInTheirOwnColours) {
+  Design d = BlankDesign({1, 80, 1, 24});
+  test::PutWordsAroundColumn40(d);
+  const BasicRun run = RunProgram(d);
   ExpectRanCleanly(run);
   EXPECT_EQ(ScreenDifferences(run, d), std::vector<std::string>{});
 }
@@ -151,7 +159,7 @@ TEST_F(BasicRunTest, TypedKeysReachTheFieldsVariables) {
       BuildInputField(FieldType::String, 5, 13, "CITY", 4),
   });
   // Backspace in the empty field, a correction, Enter; numbers; a text longer than the field.
-  const BasicRun run = RunProgram(d, 40, "\bBox\bb\r" "42\r" "3.5\r" "Springfield\r",
+  const BasicRun run = RunProgram(d, "\bBox\bb\r" "42\r" "3.5\r" "Springfield\r",
                            {"PERSON$", "COUNT%", "RATE!", "CITY$"});
   ExpectRanCleanly(run);
   EXPECT_EQ(run.variables.at("PERSON$"), "Bob");
@@ -168,7 +176,7 @@ TEST_F(BasicRunTest, TheUpArrowGoesBackOneField) {
       BuildInputField(FieldType::String, 5, 12, "LAST", 5),
   });
   // Up in the third field goes back to the second, and only there.
-  const BasicRun run = RunProgram(d, 40, "ann\r" "7\r" "\0H" "8\r" "lee\r"sv, {"FIRST$", "AGE%", "LAST$"});
+  const BasicRun run = RunProgram(d, "ann\r" "7\r" "\0H" "8\r" "lee\r"sv, {"FIRST$", "AGE%", "LAST$"});
   ExpectRanCleanly(run);
   EXPECT_EQ(run.variables.at("FIRST$"), "ann");
   EXPECT_EQ(run.variables.at("AGE%"), "8");
@@ -181,7 +189,7 @@ TEST_F(BasicRunTest, FieldsOnRow24DoNotScrollTheScreenAndANegativeLengthTakesNot
       BuildInputField(FieldType::String, 20, 24, "S", 5),
       BuildInputField(FieldType::String, 20, 20, "T", -3),  // no room: takes nothing
   });
-  const BasicRun run = RunProgram(d, 40, "5\r" "hi\r" "x\r", {"N%", "S$", "T$"});
+  const BasicRun run = RunProgram(d, "5\r" "hi\r" "x\r", {"N%", "S$", "T$"});
   ExpectRanCleanly(run);
   EXPECT_EQ(run.variables.at("N%"), "5");
   EXPECT_EQ(run.variables.at("S$"), "hi");
@@ -195,7 +203,7 @@ TEST_F(BasicRunTest, AFieldReachingColumn80TakesKeysUpToItsEnd) {
       BuildInputField(FieldType::String, 75, 24, "LONG", 20),  // longer than the row has room
   });
   // A full field, one key too many, a backspace and a key again; then more than fits.
-  const BasicRun run = RunProgram(d, 40, "abcdefghijk\bJ\r" "uvwxyzXY\r", {"EDGE$", "LONG$"});
+  const BasicRun run = RunProgram(d, "abcdefghijk\bJ\r" "uvwxyzXY\r", {"EDGE$", "LONG$"});
   ExpectRanCleanly(run);
   EXPECT_EQ(run.variables.at("EDGE$"), "abcdefghiJ");
   EXPECT_EQ(run.variables.at("LONG$"), "uvwxyz");

@@ -32,14 +32,14 @@ TEST(BasicGolden, WorkedExampleByteForByte) {
   Design d = BlankDesign({10, 11, 12, 12});
   PutText(d, 10, 12, "A", 14, 0);
   PutText(d, 11, 12, "B", 14, 1);
-  const GeneratedFile program = BuildBasicProgram(d, 11);
+  const GeneratedFile program = BuildBasicProgram(d);
   ExpectSameBytes(program.bytes, ReadFixture("worked_example.BAS"));
   EXPECT_EQ(program.CurFore, 14);
   EXPECT_EQ(program.CurBack, 1);
 }
 
 TEST(BasicGolden, EmptyDesignKeepsHeadEndAndSubroutine) {
-  ExpectSameBytes(BuildBasicProgram(BlankDesign({80, 0, 12, 12}), 40).bytes,
+  ExpectSameBytes(BuildBasicProgram(BlankDesign({80, 0, 12, 12})).bytes,
                   ReadFixture("empty_design.BAS"));
 }
 
@@ -52,7 +52,7 @@ TEST(BasicGolden, TwoRowsAndThreeFieldsNumberTheirLines) {
   d.InputFields.Set(1, {"", "LOCATE 8,2:INPUT; A%", "", ""});
   d.InputFields.Set(2, {"", "X= 9:Y=2:STRING.LENGTH%=4:GOSUB 50000: NAME$=USER.STRING$", "", ""});
   d.InputFields.Set(3, {"", "LOCATE 10,2:INPUT; P!", "", ""});
-  ExpectSameBytes(BuildBasicProgram(d, 3).bytes, ReadFixture("two_rows_three_fields.BAS"));
+  ExpectSameBytes(BuildBasicProgram(d).bytes, ReadFixture("two_rows_three_fields.BAS"));
 }
 
 TEST(BasicRows, CellsBecomeTheirBasicText) {
@@ -69,7 +69,7 @@ TEST(BasicRows, CellsBecomeTheirBasicText) {
   for (const Case& c : cases) {
     Design d = BlankDesign({1, static_cast<std::int16_t>(c.cells.size()), 4, 4});
     PutText(d, 1, 4, c.cells, 7);
-    const std::vector<std::string> body = BodyLines(BuildBasicProgram(d, 1));
+    const std::vector<std::string> body = BodyLines(BuildBasicProgram(d));
     ASSERT_EQ(body.size(), 2u) << c.what;
     EXPECT_EQ(body[0], "130 LOCATE 4,1") << c.what;
     EXPECT_EQ(body[1], c.print) << c.what;
@@ -80,7 +80,7 @@ TEST(BasicRows, BytesPrintActsOnArePrintedAsBlanksThenPoked) {
   Design d = BlankDesign({1, 11, 4, 5});
   PutText(d, 1, 4, "\x07\x09\x0a\x0b\x0c\x0d\x1c\x1d\x1e\x1fz", 7);
   PutText(d, 3, 5, "\x0c", 7);
-  const std::vector<std::string> body = BodyLines(BuildBasicProgram(d, 11));
+  const std::vector<std::string> body = BodyLines(BuildBasicProgram(d));
   const std::vector<std::string> want = {
       "130 LOCATE 4,1",
       "140 PRINT\"          z\"",
@@ -96,7 +96,7 @@ TEST(BasicRows, BytesPrintActsOnArePrintedAsBlanksThenPoked) {
   // A row full of them takes several POKE lines, none past 255 characters.
   Design full = BlankDesign({1, 80, 24, 24});
   PutText(full, 1, 24, std::string(80, '\x1d'), 7);
-  const std::vector<std::string> lines = BodyLines(BuildBasicProgram(full, 80));
+  const std::vector<std::string> lines = BodyLines(BuildBasicProgram(full));
   ASSERT_GE(lines.size(), 5u);
   int pokes = 0;
   for (const std::string& line : lines) {
@@ -112,7 +112,7 @@ TEST(BasicRows, PrintsThatWouldScrollTheScreenEndWithASemicolon) {
   PutText(d, 1, 23, std::string(80, 'b'), 7);
   PutText(d, 1, 24, "c", 7);
   PutText(d, 2, 24, "d", 12);
-  const std::vector<std::string> body = BodyLines(BuildBasicProgram(d, 40));
+  const std::vector<std::string> body = BodyLines(BuildBasicProgram(d));
   const std::vector<std::string> want = {
       "130 LOCATE 22,1",       "140 PRINT\"" + std::string(80, 'a') + "\"",
       "150 LOCATE 23,1",       "160 PRINT\"" + std::string(80, 'b') + "\";",
@@ -125,7 +125,7 @@ TEST(BasicRows, PrintsThatWouldScrollTheScreenEndWithASemicolon) {
 TEST(BasicRows, ALongPrintIsSplitWithinTheLineLimit) {
   Design d = BlankDesign({1, 80, 5, 5});
   PutText(d, 1, 5, std::string(79, '"') + "x", 7);
-  const std::vector<std::string> body = BodyLines(BuildBasicProgram(d, 40));
+  const std::vector<std::string> body = BodyLines(BuildBasicProgram(d));
   ASSERT_GE(body.size(), 3u);
   std::string joined;
   for (std::size_t i = 1; i < body.size(); ++i) {
@@ -150,33 +150,34 @@ TEST(BasicRows, ALongPrintIsSplitWithinTheLineLimit) {
 }
 
 TEST(BasicColours, ChangesFollowTheMendedRules) {
-  struct Case {
-    const char* what;
-    std::int16_t cursor_col;
-    std::vector<std::string> want;
-  };
   // Row 6, columns 1..6: "ab" in 14 on 0, two blanks in 0 on 1 (a box), "cd" in 0 on 7. The
   // scan starts on background 1, so the first print is closed empty.
   Design d = BlankDesign({1, 6, 6, 6});
   PutText(d, 1, 6, "ab", 14, 0);
   PutText(d, 3, 6, "  ", 0, 1);
   PutText(d, 5, 6, "cd", 0, 7);
-  const Case cases[] = {
-      {"span passes: background alone, then black text", 6,
-       {"130 LOCATE 6,1", "140 PRINT\"\"", "150 LOCATE 6,1:COLOR 14,0", "160 PRINT\"ab\"",
-        "170 LOCATE 6,3:COLOR 14,1", "180 PRINT\"  \"", "190 LOCATE 6,5:COLOR 0,7",
-        "200 PRINT\"cd\""}},
-      // No text up to the cursor: the foreground stays, the backgrounds are still written.
-      {"span fails", 0,
-       {"130 LOCATE 6,1", "140 PRINT\"\"", "150 LOCATE 6,1:COLOR 14,0", "160 PRINT\"ab\"",
-        "170 LOCATE 6,3:COLOR 14,1", "180 PRINT\"  \"", "190 LOCATE 6,5:COLOR 14,7",
-        "200 PRINT\"cd\""}},
-  };
-  for (const Case& c : cases) {
-    const GeneratedFile program = BuildBasicProgram(d, c.cursor_col);
-    EXPECT_EQ(BodyLines(program), c.want) << c.what;
-    EXPECT_EQ(program.CurBack, 7) << c.what;
-  }
+  const GeneratedFile program = BuildBasicProgram(d);
+  EXPECT_EQ(BodyLines(program),
+            (std::vector<std::string>{"130 LOCATE 6,1", "140 PRINT\"\"", "150 LOCATE 6,1:COLOR 14,0",
+                                      "160 PRINT\"ab\"", "170 LOCATE 6,3:COLOR 14,1", "180 PRINT\"  \"",
+                                      "190 LOCATE 6,5:COLOR 0,7", "200 PRINT\"cd\""}));
+  EXPECT_EQ(program.CurBack, 7);
+}
+
+TEST(BasicColours, BlanksBeforeARowsTextStartNoForegroundChange) {
+  // Row 5 sets the scan's colours, 14 on 1. Row 6 starts with two blanks in 5 on 0: only the
+  // background is written there; "ab" then needs no change, and the row's own colours follow.
+  Design d = BlankDesign({1, 6, 5, 6});
+  PutText(d, 1, 5, "zzzzzz", 14, 1);
+  PutText(d, 1, 6, "  ", 5, 0);
+  PutText(d, 3, 6, "ab", 14, 0);
+  PutText(d, 5, 6, "c", 12, 0);
+  PutText(d, 6, 6, " ", 9, 0);  // a trailing blank of its own colour is a change (BASIC)
+  EXPECT_EQ(BodyLines(BuildBasicProgram(d)),
+            (std::vector<std::string>{"130 LOCATE 5,1", "140 PRINT\"zzzzzz\"", "150 LOCATE 6,1",
+                                      "160 PRINT\"\"", "170 LOCATE 6,1:COLOR 14,0", "180 PRINT\"  ab\"",
+                                      "190 LOCATE 6,5:COLOR 12,0", "200 PRINT\"c\"",
+                                      "210 LOCATE 6,6:COLOR 9,0", "220 PRINT\" \""}));
 }
 
 TEST(BasicColours, ForegroundsAreWrittenAsTheColourTheCellShows) {
@@ -187,7 +188,7 @@ TEST(BasicColours, ForegroundsAreWrittenAsTheColourTheCellShows) {
   Design d = BlankDesign({1, 3, 2, 2});
   PutText(d, 1, 2, "x", 129);
   PutText(d, 2, 2, "yz", 7);
-  const GeneratedFile program = BuildBasicProgram(d, 3);
+  const GeneratedFile program = BuildBasicProgram(d);
   const std::vector<std::string> body = BodyLines(program);
   EXPECT_EQ(SplitCrLf(program.bytes)[11], "60 COLOR 17,0");
   EXPECT_EQ(body[2], "150 LOCATE 2,2:COLOR 7,0");
@@ -203,12 +204,12 @@ TEST(BasicLines, AProgramThatWouldReachLine40000IsRefused) {
   d.InputFieldCount = 100;
   for (int slot = 1; slot <= 100; ++slot)
     d.InputFields.Set(slot, {"", "LOCATE 1,1:INPUT; A%", "", ""});
-  const GeneratedFile fits = BuildBasicProgram(d, 40);
+  const GeneratedFile fits = BuildBasicProgram(d);
   EXPECT_TRUE(fits.refusal.empty());
   EXPECT_NE(fits.bytes.find("\r\n39995 IF UPKEY% THEN GOTO 39980\r\n40000 END\r\n"), std::string::npos);
   // Black text in the first cell is one change more: the last field would be line 40010.
   d.ForeGrid.Set(1, 1, 0);
-  const GeneratedFile refused = BuildBasicProgram(d, 40);
+  const GeneratedFile refused = BuildBasicProgram(d);
   EXPECT_TRUE(refused.bytes.empty());
   EXPECT_NE(refused.refusal.find("40000"), std::string::npos);
 }

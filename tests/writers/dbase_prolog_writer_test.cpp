@@ -23,7 +23,7 @@ Design WorkedExample() {
 }
 
 TEST(DbaseGolden, WorkedExampleWithoutColour) {
-  ExpectSameBytes(BuildDbaseProgram(WorkedExample(), 5, false).bytes,
+  ExpectSameBytes(BuildDbaseProgram(WorkedExample(), false).bytes,
                   ReadFixture("worked_example_no_colour.PRG"));
 }
 
@@ -32,7 +32,7 @@ TEST(DbaseGolden, WorkedExampleWithColourAndAMidRowChange) {
   PutText(d, 6, 3, "K", 12, 1);
   // Scanned colours 14 on 1: the first cell's background 0 differs, so an empty SAY comes
   // first; K changes both colours, the blanks after it the background alone.
-  const GeneratedFile program = BuildDbaseProgram(d, 5, true);
+  const GeneratedFile program = BuildDbaseProgram(d, true);
   ExpectSameBytes(program.bytes, ReadFixture("worked_example_colour.PRG"));
   EXPECT_EQ(program.CurFore, 12);
   EXPECT_EQ(program.CurBack, 0);
@@ -44,7 +44,7 @@ TEST(DbaseGolden, TeletypeColourLinesFollowEveryRow) {
   d.Teletypes.Set(1, {1, 1, 500, 10, 14, "a"});
   d.Teletypes.Set(2, {1, 2, 500, 10, 14, "b"});
   d.Teletypes.Set(3, {1, 3, 500, 10, 12, "c"});
-  ExpectSameBytes(BuildDbaseProgram(d, 40, false).bytes, ReadFixture("teletype_colours.PRG"));
+  ExpectSameBytes(BuildDbaseProgram(d, false).bytes, ReadFixture("teletype_colours.PRG"));
 }
 
 TEST(DbaseGolden, FieldMarksAreBlanksInTheFileOnly) {
@@ -55,7 +55,7 @@ TEST(DbaseGolden, FieldMarksAreBlanksInTheFileOnly) {
   d.InputFieldCount = 1;
   d.InputFields.Set(1, BuildInputField(FieldType::String, 9, 5, "who", 5));
   const Design before = d;
-  ExpectSameBytes(BuildDbaseProgram(d, 40, false).bytes, ReadFixture("field_marks.PRG"));
+  ExpectSameBytes(BuildDbaseProgram(d, false).bytes, ReadFixture("field_marks.PRG"));
   EXPECT_EQ(d.CharGrid, before.CharGrid);
 }
 
@@ -75,14 +75,14 @@ TEST(DbaseRows, CellsBecomeOneValidStringExpression) {
   for (const Case& c : cases) {
     Design d = BlankDesign({1, static_cast<std::int16_t>(c.cells.size()), 1, 1});
     PutText(d, 1, 1, c.cells, 7);
-    EXPECT_EQ(SplitCrLf(BuildDbaseProgram(d, 1, false).bytes)[3], c.say) << c.what;
+    EXPECT_EQ(SplitCrLf(BuildDbaseProgram(d, false).bytes)[3], c.say) << c.what;
   }
 }
 
 TEST(DbaseRows, ALongSayIsSplitWhereItStopped) {
   Design d = BlankDesign({1, 80, 1, 1});
   PutText(d, 1, 1, std::string(80, '\''), 7);
-  const std::vector<std::string> lines = SplitCrLf(BuildDbaseProgram(d, 1, false).bytes);
+  const std::vector<std::string> lines = SplitCrLf(BuildDbaseProgram(d, false).bytes);
   // Each apostrophe is 7 characters ('+"'"+'): 35 fit in the first SAY line.
   ASSERT_EQ(lines.size(), 3u + 3u + 1u);
   std::size_t cells = 0;
@@ -108,11 +108,11 @@ TEST(DbaseColours, Letters) {
   // A background shows as its colour mod 8: 8 is black.
   Design d = BlankDesign({1, 2, 1, 1});
   PutText(d, 1, 1, "ab", 15, 8);
-  EXPECT_EQ(SplitCrLf(BuildDbaseProgram(d, 1, true).bytes)[2], "   SET COLOR TO W+/N");
+  EXPECT_EQ(SplitCrLf(BuildDbaseProgram(d, true).bytes)[2], "   SET COLOR TO W+/N");
 }
 
 TEST(PrologGolden, WorkedExample) {
-  const GeneratedFile program = BuildPrologProgram(WorkedExample(), 5);
+  const GeneratedFile program = BuildPrologProgram(WorkedExample());
   ExpectSameBytes(program.bytes, ReadFixture("worked_example.PRO"));
   EXPECT_EQ(program.CurFore, 14);
 }
@@ -127,24 +127,23 @@ TEST(PrologGolden, ColourChangesQuotesAndTheTestClause) {
   d.HasInputFields = true;
   d.InputFieldCount = 1;
   d.InputFields.Set(1, BuildInputField(FieldType::Integer, 10, 5, "n", 0));
-  const GeneratedFile program = BuildPrologProgram(d, 5);
+  const GeneratedFile program = BuildPrologProgram(d);
   ExpectSameBytes(program.bytes, ReadFixture("colour_changes.PRO"));
   EXPECT_EQ(program.CurFore, 12);
   EXPECT_EQ(program.CurBack, 0);
 }
 
-TEST(PrologRows, TheSpanTestHoldsBackForegroundChangesOnly) {
+TEST(PrologRows, EachCharacterTakesItsOwnColours) {
   Design d = BlankDesign({1, 4, 2, 2});
   PutText(d, 1, 2, "a", 14);
   PutText(d, 2, 2, "b", 12, 3);
-  // With the cursor at column 4 nothing lies from there on: b keeps colour 14 but gets its
-  // background.
-  const std::vector<std::string> lines = SplitCrLf(BuildPrologProgram(d, 4).bytes);
+  // Nothing lies right of b, and b still gets its own colours (12 on 3), wherever the cursor.
+  const std::vector<std::string> lines = SplitCrLf(BuildPrologProgram(d).bytes);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 9, lines.begin() + 15),
             (std::vector<std::string>{"attribute(62),", "cursor(1,0),", "write(\"\"),",
                                       "cursor(1,0),", "attribute(14),", "write(\"a\"),"}));
   EXPECT_EQ(lines[15], "cursor(1,1),");
-  EXPECT_EQ(lines[16], "attribute(62),");
+  EXPECT_EQ(lines[16], "attribute(60),");
 }
 
 }  // namespace

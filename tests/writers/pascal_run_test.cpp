@@ -247,6 +247,19 @@ TEST_F(PascalRun, BlackTextOnAGreyBarShowsBlackOnGrey) {
   EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
 }
 
+// Saved with the cursor at 40, where a load leaves it: every word shows in its own colours,
+// left of the cursor, right of it and on both sides, black on grey among them.
+TEST_F(PascalRun, WordsOnEitherSideOfTheCursorShowInTheirOwnColours) {
+  Design d = test::BlankDesign({1, 80, 1, 24});
+  test::PutWordsAroundColumn40(d);
+  const SavedProgram saved = SaveThroughMenu(d, 40);
+  CompileAndStart(saved);
+  if (HasFatalFailure()) return;
+  PaneScreen shown;
+  ASSERT_TRUE(pane_.WaitForExit(10000, &shown)) << shown.RowText(3);
+  EXPECT_EQ(ExpectedScreen::DrawnFrom(saved.design).Differences(shown), std::vector<std::string>{});
+}
+
 // Every identifier the full program holds (its units, types, variables, routines and what
 // they call), taken as the program's name, and names that are no identifiers at all, give a
 // program that compiles. The names are read from the generated text itself, so a routine
@@ -267,7 +280,7 @@ TEST_F(PascalRun, EveryProgramNameGivesAProgramThatCompiles) {
                               // Free Pascal reserves these in its Turbo Pascal mode too.
                               "BITPACKED", "OTHERWISE", "RESOURCESTRING", "THREADVAR"};
   // The words of the program outside its strings and comments.
-  const std::string text = BuildPascalProgram(d, "DEMO", 1, answers).bytes;
+  const std::string text = BuildPascalProgram(d, "DEMO", answers).bytes;
   const auto starts_word = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
   for (std::size_t at = 0; at < text.size();) {
     if (text[at] == '\'' || text[at] == '{') {
@@ -291,7 +304,7 @@ TEST_F(PascalRun, EveryProgramNameGivesAProgramThatCompiles) {
     const std::string file = "P" + std::to_string(sources.size() + 1) + ".PAS";
     FileError error;
     ASSERT_TRUE(WriteHostFile((fs::path(folder_.path()) / file).string(),
-                              BuildPascalProgram(d, name, 1, answers).bytes, &error))
+                              BuildPascalProgram(d, name, answers).bytes, &error))
         << error.reason;
     sources.push_back(file);
   }

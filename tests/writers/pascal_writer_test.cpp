@@ -34,23 +34,22 @@ TEST(PascalGolden, WorkedExampleByteForByte) {
   Design d = BlankDesign({10, 11, 12, 12});
   PutText(d, 10, 12, "A", 14, 0);
   PutText(d, 11, 12, "B", 14, 1);
-  const PascalProgram program = BuildPascalProgram(d, "DEMO", 40, kColourNoFast);
+  const PascalProgram program = BuildPascalProgram(d, "DEMO", kColourNoFast);
   ExpectSameBytes(program.bytes, ReadFixture("worked_example.PAS"));
   EXPECT_EQ(program.CurFore, 14);
   EXPECT_EQ(program.CurBack, 1);
 }
 
-TEST(PascalGolden, TextSpanTestAtCursorColumns11And40) {
+// A in 14 at column 10 and B in 12 at column 11, nothing else from column 5 to 60: the row
+// splits at B, as it does wherever the cursor stands (the Save menu tests save it at several
+// cursor columns).
+TEST(PascalGolden, EachCharacterInItsOwnColour) {
   Design d = BlankDesign({5, 60, 12, 12});
   PutText(d, 10, 12, "A", 14);
   PutText(d, 11, 12, "B", 12);
-  const PascalProgram at11 = BuildPascalProgram(d, "DEMO", 11, kColourNoFast);
-  ExpectSameBytes(at11.bytes, ReadFixture("text_span_cursor11.PAS"));
-  EXPECT_EQ(at11.CurFore, 12);
-  // From column 40 to 60 there is no text, so B stays in colour 14.
-  const PascalProgram at40 = BuildPascalProgram(d, "DEMO", 40, kColourNoFast);
-  ExpectSameBytes(at40.bytes, ReadFixture("text_span_cursor40.PAS"));
-  EXPECT_EQ(at40.CurFore, 14);
+  const PascalProgram program = BuildPascalProgram(d, "DEMO", kColourNoFast);
+  ExpectSameBytes(program.bytes, ReadFixture("text_span_split.PAS"));
+  EXPECT_EQ(program.CurFore, 12);
 }
 
 TEST(PascalGolden, TeletypeColourLinesOnlyWhereTheColourChanges) {
@@ -60,7 +59,7 @@ TEST(PascalGolden, TeletypeColourLinesOnlyWhereTheColourChanges) {
   d.Teletypes.Set(1, {10, 5, 500, 20, 14, "Hello"});
   d.Teletypes.Set(2, {10, 6, 500, 20, 14, "World"});
   d.Teletypes.Set(3, {12, 8, 1000, 5, 12, "Bye"});
-  ExpectSameBytes(BuildPascalProgram(d, "TTY", 40, {false, true}).bytes,
+  ExpectSameBytes(BuildPascalProgram(d, "TTY", {false, true}).bytes,
                   ReadFixture("teletype_colours.PAS"));
 }
 
@@ -68,7 +67,7 @@ TEST(PascalGolden, ApostrophesOnScreenGoThroughQuote) {
   Design d = BlankDesign({5, 8, 3, 4});
   PutText(d, 5, 3, "It's", 7);
   PutText(d, 5, 4, "''", 7);
-  ExpectSameBytes(BuildPascalProgram(d, "ITS", 40, kNoColourNoFast).bytes,
+  ExpectSameBytes(BuildPascalProgram(d, "ITS", kNoColourNoFast).bytes,
                   ReadFixture("its_row.PAS"));
 }
 
@@ -81,14 +80,14 @@ TEST(PascalGolden, BlackTextOnBarsLongRowsAndAProgramNameThatIsNoIdentifier) {
   PutText(d, 1, 2, " Ready ", 15, 3);
   PutText(d, 8, 2, "OK", 0, 3);
   PutText(d, 1, 4, std::string(79, '\''), 14, 0);
-  const PascalProgram program = BuildPascalProgram(d, "MY-DEMO", 5, kColourNoFast);
+  const PascalProgram program = BuildPascalProgram(d, "MY-DEMO", kColourNoFast);
   ExpectSameBytes(program.bytes, ReadFixture("black_bar_long_row.PAS"));
   for (const std::string& line : SplitCrLf(program.bytes)) EXPECT_LE(line.size(), 127u) << line;
 }
 
 TEST(PascalGolden, EmptyDesignHasNoRows) {
   const Design d = BlankDesign({80, 0, 12, 12});
-  const PascalProgram program = BuildPascalProgram(d, "EMPTY", 40, kColourNoFast);
+  const PascalProgram program = BuildPascalProgram(d, "EMPTY", kColourNoFast);
   ExpectSameBytes(program.bytes, ReadFixture("empty_design.PAS"));
   EXPECT_EQ(program.CurFore, 0);
   EXPECT_EQ(program.CurBack, 0);
@@ -106,9 +105,9 @@ TEST(PascalGolden, InputFieldsAndTeletypeCarryAllRoutineLines) {
   d.HasTeletype = true;
   d.TeletypeCount = 1;
   d.Teletypes.Set(1, {3, 6, 440, 10, 14, "Don't panic"});
-  const PascalProgram program = BuildPascalProgram(d, "FORM", 8, kColourNoFast);
+  const PascalProgram program = BuildPascalProgram(d, "FORM", kColourNoFast);
   ExpectSameBytes(program.bytes, ReadFixture("fields_and_teletype.PAS"));
-  EXPECT_EQ(program.CurFore, 14);
+  EXPECT_EQ(program.CurFore, 11);  // "Age:", the last change written
   EXPECT_EQ(program.CurBack, 0);
   // The 101 + 15 routine lines stand between the blank line that ends the head and "begin".
   const std::vector<std::string> lines = SplitCrLf(program.bytes);
@@ -129,7 +128,7 @@ TEST(PascalRoutines, EachTextOnlyWithItsFlag) {
     d.HasInputFields = c.fields;
     d.HasTeletype = c.teletype;  // set although the table is empty, as after an erase
     const std::vector<std::string> lines =
-        SplitCrLf(BuildPascalProgram(d, "X", 40, kNoColourNoFast).bytes);
+        SplitCrLf(BuildPascalProgram(d, "X", kNoColourNoFast).bytes);
     EXPECT_EQ(lines.size(), 14 + c.routine_lines + 5) << c.fields << c.teletype;
     EXPECT_EQ(lines[14 + c.routine_lines], "begin");
   }
@@ -163,7 +162,7 @@ TEST(PascalRows, ColourChangesTable) {
         "write('Z ');", "gotoxy(2,4);", "write('');", "gotoxy(2,4);", "write('....');"}},
   };
   for (const Case& c : cases) {
-    const PascalProgram program = BuildPascalProgram(d, "ROWS", 3, c.answers);
+    const PascalProgram program = BuildPascalProgram(d, "ROWS", c.answers);
     EXPECT_EQ(BodyLines(program), c.body) << c.what;
     EXPECT_EQ(program.CurFore, 14) << c.what;
     EXPECT_EQ(program.CurBack, c.answers.colour ? 0 : 2) << c.what;
@@ -194,7 +193,7 @@ TEST(PascalRows, WhichRowsAreWritten) {
   };
   for (const Case& c : cases) {
     d.Used = c.used;
-    EXPECT_EQ(BodyLines(BuildPascalProgram(d, "R", 1, kColourNoFast)), c.body) << c.what;
+    EXPECT_EQ(BodyLines(BuildPascalProgram(d, "R", kColourNoFast)), c.body) << c.what;
   }
 }
 
@@ -202,7 +201,7 @@ TEST(PascalRows, ForegroundChangeAtTheFirstColumnGivesAnEmptyWrite) {
   Design d = BlankDesign({5, 6, 3, 4});
   PutText(d, 5, 3, "ab", 9);  // the scan starts at 9
   PutText(d, 5, 4, "cd", 10);
-  EXPECT_EQ(BodyLines(BuildPascalProgram(d, "F", 5, kColourNoFast)),
+  EXPECT_EQ(BodyLines(BuildPascalProgram(d, "F", kColourNoFast)),
             (std::vector<std::string>{"gotoxy(5,3);", "write('ab');", "gotoxy(5,4);", "write('');",
                                       "gotoxy(5,4);", "textcolor(10);", "write('cd');"}));
 }
@@ -213,7 +212,7 @@ TEST(PascalRows, CharactersGoInAsSingleBytesCursorMoversAsBlanksAndCtrlZSpliced)
                              '\x1A', '\x1B', '\xDB', '\xFF'};
   PutText(d, 1, 1, cells, 7);
   PutText(d, 1, 2, "        ", 7);
-  const std::vector<std::string> body = BodyLines(BuildPascalProgram(d, "B", 1, kNoColourNoFast));
+  const std::vector<std::string> body = BodyLines(BuildPascalProgram(d, "B", kNoColourNoFast));
   ASSERT_EQ(body.size(), 4u);
   EXPECT_EQ(body[1], std::string("write('\xC9\xCD\x01    '#26'\x1B\xDB\xFF');"));
 }
@@ -233,7 +232,7 @@ TEST(PascalRows, NoWriteLineIsLongerThan127Characters) {
     Design d = BlankDesign({1, static_cast<std::int16_t>(c.row.size()), 1, 1});
     PutText(d, 1, 1, c.row, 7);
     std::string shown;  // what the writes print, with quote as an apostrophe
-    for (const std::string& line : BodyLines(BuildPascalProgram(d, "L", 1, kNoColourNoFast))) {
+    for (const std::string& line : BodyLines(BuildPascalProgram(d, "L", kNoColourNoFast))) {
       EXPECT_LE(line.size(), 127u) << c.what << ": " << line;
       if (line.rfind("write('", 0) != 0) continue;
       std::string text = line.substr(7, line.size() - 10);
@@ -246,7 +245,7 @@ TEST(PascalRows, NoWriteLineIsLongerThan127Characters) {
   // A row that fits stays one write.
   Design d = BlankDesign({1, 79, 1, 1});
   PutText(d, 1, 1, std::string(79, 'x'), 7);
-  EXPECT_EQ(BodyLines(BuildPascalProgram(d, "L", 1, kNoColourNoFast)).size(), 2u);
+  EXPECT_EQ(BodyLines(BuildPascalProgram(d, "L", kNoColourNoFast)).size(), 2u);
 }
 
 TEST(PascalTeletype, StatementTable) {
@@ -297,7 +296,7 @@ TEST(PascalTeletype, ColourLinesFollowForeWhateverTheColourAnswer) {
       d.Teletypes.Set(static_cast<int>(i) + 1,
                       {1, 1, 1, 1, static_cast<std::int16_t>(c.fores[i]), "t"});
     std::vector<std::string> colour_lines;
-    for (const std::string& line : BodyLines(BuildPascalProgram(d, "T", 40, kNoColourNoFast)))
+    for (const std::string& line : BodyLines(BuildPascalProgram(d, "T", kNoColourNoFast)))
       if (line.rfind("TextColor(", 0) == 0) colour_lines.push_back(line);
     EXPECT_EQ(colour_lines, c.colour_lines) << c.fores.front();
   }
@@ -320,11 +319,11 @@ TEST(PascalHead, ProgramNamesBecomeIdentifiers) {
 TEST(PascalHead, NameAndDirectVideoLines) {
   const Design d = BlankDesign({80, 0, 12, 12});
   const std::vector<std::string> fast =
-      SplitCrLf(BuildPascalProgram(d, "MENU.PAS", 40, {false, true}).bytes);
+      SplitCrLf(BuildPascalProgram(d, "MENU.PAS", {false, true}).bytes);
   EXPECT_EQ(fast[0], "program MENU_PAS;");
   EXPECT_EQ(fast[15], "   DirectVideo := True;");
   EXPECT_EQ(fast[16], "   quote := (#39);");
-  EXPECT_EQ(SplitCrLf(BuildPascalProgram(d, "M", 40, {false, false}).bytes)[15],
+  EXPECT_EQ(SplitCrLf(BuildPascalProgram(d, "M", {false, false}).bytes)[15],
             "   DirectVideo := False;");
 }
 

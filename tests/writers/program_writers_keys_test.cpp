@@ -1,4 +1,4 @@
-// The BASIC, dBASE and Prolog writers through the Save menu, by key scripts on the headless
+// The program writers (BASIC, dBASE and Prolog; Pascal beside them) through the Save menu, by key scripts on the headless
 // monitor, in a fresh temporary folder that is the current folder while a test runs.
 #include <gtest/gtest.h>
 
@@ -33,11 +33,11 @@ void PutDesign(Design& d) {
 struct WriterCase {
   const char* keys;  // after the name: the key and the answers
   const char* file;
-  GeneratedFile (*build)(const Design&, std::int16_t cursor_col);  // what the file must hold
+  GeneratedFile (*build)(const Design&);  // what the file must hold
 };
 const WriterCase kWriters[] = {
     {"B", "DEMO.BAS", BuildBasicProgram},
-    {"dy", "DEMO.PRG", [](const Design& d, std::int16_t col) { return BuildDbaseProgram(d, col, true); }},
+    {"dy", "DEMO.PRG", [](const Design& d) { return BuildDbaseProgram(d, true); }},
     {"L", "DEMO.PRO", BuildPrologProgram},
 };
 
@@ -50,7 +50,7 @@ TEST_F(ProgramWriterKeys, EachKeyWritesItsProgramAndTakesItsColours) {
     s.Loop(std::string("Sa:demo{Enter}") + c.keys);
     ASSERT_TRUE(Exists(c.file)) << c.keys;
     EXPECT_EQ(s.ed.design.Used, (UsedArea{10, 12, 12, 14})) << c.keys;
-    const GeneratedFile expected = c.build(s.ed.design, 11);
+    const GeneratedFile expected = c.build(s.ed.design);
     EXPECT_EQ(Read(c.file), expected.bytes) << c.keys;
     EXPECT_EQ(s.ed.design.CurFore, expected.CurFore) << c.keys;
     EXPECT_EQ(s.ed.design.CurBack, expected.CurBack) << c.keys;
@@ -58,6 +58,35 @@ TEST_F(ProgramWriterKeys, EachKeyWritesItsProgramAndTakesItsColours) {
     // The dBASE file has blanks for the marks; the design keeps them.
     EXPECT_EQ(s.ed.design.CharGrid.Get(11, 14), 254) << c.keys;
     fs::remove(folder_ / c.file);
+  }
+}
+
+// A design of words around column 40, saved with the cursor inside the text, at 40 (where a
+// load leaves it) and at 1: each writer gives one file, the same as its golden file.
+TEST_F(ProgramWriterKeys, EveryWriterGivesOneFileWhereverTheCursorStands) {
+  struct Case {
+    const char* keys;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"Pyn", "DEMO.PAS"}, {"B", "DEMO.BAS"}, {"Dy", "DEMO.PRG"}, {"L", "DEMO.PRO"}};
+  for (const Case& c : cases) {
+    std::string first;
+    for (const std::int16_t cursor_col : {std::int16_t{15}, std::int16_t{40}, std::int16_t{1}}) {
+      HeadlessSession s;
+      s.Start();
+      test::PutWordsAroundColumn40(s.ed.design);
+      s.ed.state.CursorCol = cursor_col;
+      s.Loop(std::string("Sdemo{Enter}") + c.keys);
+      const std::string written = Read(c.file);
+      if (first.empty()) {
+        first = written;
+        test::ExpectSameBytes(written, test::ReadFixture(std::string("cursor_free_") + c.file));
+      } else {
+        EXPECT_EQ(written, first) << c.file << " with the cursor at column " << cursor_col;
+      }
+      fs::remove(folder_ / c.file);
+    }
   }
 }
 

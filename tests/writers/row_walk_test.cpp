@@ -32,7 +32,8 @@ TEST(ClampedBounds, KeepsTheWalkOnTheGrid) {
   }
 }
 
-// Records what the walk hands a writer, one text per row: "row:first_col>cells<span flags".
+// Records what the walk hands a writer, one text per row: "row:first_col>cells<first and last
+// text columns".
 class RecordingRows : public RowWriter {
  public:
   std::vector<std::string> rows;
@@ -43,8 +44,7 @@ class RecordingRows : public RowWriter {
     rows.back().push_back(static_cast<char>(cell.ch));
   }
   void EndRow(const WrittenRow& row) override {
-    rows.back() += std::string("<") + (row.text_up_to_cursor ? "U" : "-") +
-                   (row.text_from_cursor ? "F" : "-");
+    rows.back() += "<" + std::to_string(row.first_text_col) + "," + std::to_string(row.last_text_col);
   }
 };
 
@@ -55,22 +55,52 @@ TEST(WalkWrittenRows, SkipsEmptyRowsAndWalksEveryCellOfTheOthers) {
   PutText(d, 6, 5, "z", 7);
   PutText(d, 9, 3, "x", 7);  // outside the columns: row 3 is empty
   RecordingRows rows;
-  WalkWrittenRows(d, ClampedBounds(d.Used), 5, rows);
-  EXPECT_EQ(rows.rows, (std::vector<std::string>{"2:3>ab  <U-", "4:3>    <--", "5:3>   z<-F"}));
+  WalkWrittenRows(d, ClampedBounds(d.Used), rows);
+  EXPECT_EQ(rows.rows, (std::vector<std::string>{"2:3>ab  <3,4", "4:3>    <0,0", "5:3>   z<6,6"}));
 }
 
 TEST(WalkWrittenRows, OneColumnIsWrittenAndOffGridBoundsWriteNothingOutsideTheGrid) {
   Design d = BlankDesign({7, 7, 1, 25});
   PutText(d, 7, 3, "x", 7);
   RecordingRows one_column;
-  WalkWrittenRows(d, ClampedBounds(d.Used), 40, one_column);
-  EXPECT_EQ(one_column.rows, (std::vector<std::string>{"3:7>x<U-"}));
+  WalkWrittenRows(d, ClampedBounds(d.Used), one_column);
+  EXPECT_EQ(one_column.rows, (std::vector<std::string>{"3:7>x<7,7"}));
 
   d.Used = {-20, 200, -5, 90};
   RecordingRows wide;
-  WalkWrittenRows(d, ClampedBounds(d.Used), 40, wide);
+  WalkWrittenRows(d, ClampedBounds(d.Used), wide);
   ASSERT_EQ(wide.rows.size(), 1u);
-  EXPECT_EQ(wide.rows[0].size(), std::string("3:1>").size() + 80 + 3);
+  EXPECT_EQ(wide.rows[0], "3:1>" + std::string(6, ' ') + "x" + std::string(73, ' ') + "<7,7");
+}
+
+// The span tests look at the column being written: used columns 5..60, the row's only
+// non-blank characters in columns 10..20 (coloured blanks are not text).
+TEST(WrittenRow, TextSpanTestsLookAtTheColumnBeingWritten) {
+  struct Case {
+    int col;
+    bool up_to, from;
+  };
+  Design d = BlankDesign({5, 60, 12, 12});
+  PutText(d, 10, 12, "abcdefghijk", 7);
+  PutText(d, 30, 12, "   ", 7, 3);
+  PutText(d, 4, 12, "x", 7);  // left of the used columns: not written, not counted
+  class SpanRows : public RowWriter {
+   public:
+    void BeginRow(const WrittenRow& row) override { seen = row; }
+    void PutCell(const WrittenRow&, const RowCell&) override {}
+    void EndRow(const WrittenRow&) override {}
+    WrittenRow seen{};
+  } rows;
+  WalkWrittenRows(d, ClampedBounds(d.Used), rows);
+  const Case cases[] = {
+      {5, false, true}, {9, false, true}, {10, true, true},  {15, true, true},
+      {20, true, true}, {21, true, false}, {40, true, false}, {60, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rows.seen.TextUpTo(c.col), c.up_to) << c.col;
+    EXPECT_EQ(rows.seen.TextFrom(c.col), c.from) << c.col;
+    EXPECT_EQ(rows.seen.PassesSpanTest(c.col), c.up_to && c.from) << c.col;
+  }
 }
 
 TEST(StartsForegroundChange, TextOrAForegroundOfItsOwnWhenTheSpanPasses) {

@@ -128,34 +128,6 @@ TEST(StripColon, Table) {
   }
 }
 
-TEST(TextAroundCursor, Table) {
-  struct Case {
-    int cursor_col;
-    bool up_to, from;
-  };
-  // Used columns 5..60; the row's only non-blank characters lie in columns 10..20.
-  Design d = BlankDesign({5, 60, 12, 12});
-  PutText(d, 10, 12, "abcdefghijk", 7);
-  PutText(d, 30, 12, "   ", 7, 3);  // coloured blanks are not text
-  const Case cases[] = {
-      {40, true, false}, {15, true, true}, {8, false, true},  {10, true, true},
-      {20, true, true},  {21, true, false}, {9, false, true}, {70, true, false},
-      {3, false, true},  {85, true, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(TextUpToCursor(d, c.cursor_col, 12), c.up_to) << c.cursor_col;
-    EXPECT_EQ(TextFromCursor(d, c.cursor_col, 12), c.from) << c.cursor_col;
-  }
-  // A row without text, tested with the cursor beyond the grid, reads nothing off it.
-  EXPECT_FALSE(TextUpToCursor(d, 85, 13));
-  EXPECT_FALSE(TextFromCursor(d, 0, 13));
-  // Text left of the used area still counts from the cursor on.
-  Design left = BlankDesign({5, 60, 12, 12});
-  PutText(left, 4, 12, "x", 7);
-  EXPECT_TRUE(TextFromCursor(left, 3, 12));
-  EXPECT_FALSE(TextUpToCursor(left, 3, 12));
-}
-
 TEST(OutputText, LinesEndInCrLfAndNumbersArePlainDecimal) {
   OutputText out;
   out.Put("a").PutNumber(0).Put(",").PutNumber(-42).Put(",").PutNumber(32767).EndLine();

@@ -68,4 +68,24 @@ inline void ExpectSameBytes(std::string_view actual, std::string_view expected) 
   ADD_FAILURE() << "same lines but different bytes (line ends?)";
 }
 
+// Words left of column 40 only, right of it only, on both sides, black text on a grey bar, a
+// word in column 80 and blanks of their own colours at a row's ends, on rows 3 to 8 of the
+// used area 1..80 x 2..9: the rows whose colours once depended on where the cursor stood.
+inline void PutWordsAroundColumn40(Design& d) {
+  PutText(d, 2, 3, "Left", 14, 1);
+  PutText(d, 8, 3, "only", 12, 1);
+  PutText(d, 50, 4, "Right", 11);
+  PutText(d, 57, 4, "only", 10, 4);
+  PutText(d, 5, 5, "both", 13);
+  PutText(d, 60, 5, "sides", 9);
+  PutText(d, 1, 6, std::string(80, ' '), 0, 7);
+  PutText(d, 2, 6, "File", 0, 7);
+  PutText(d, 8, 6, "Edit", 4, 7);
+  PutText(d, 1, 7, "   ", 5, 2);  // blanks of their own colour before the text
+  PutText(d, 4, 7, "x", 15, 2);
+  PutText(d, 5, 7, "   ", 3, 0);  // and after it
+  PutText(d, 80, 8, "Z", 12);
+  d.Used = {1, 80, 2, 9};
+}
+
 }  // namespace velm::test
