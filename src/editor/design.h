@@ -3,7 +3,10 @@
 // screen or the keyboard.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/dos_files.h"
 
 namespace velm {
 
@@ -147,6 +150,12 @@ void ForEachField(SomeDesign& d, Visit&& visit) {
 // The three characters 17, 196, 217: the picture of the Enter key.
 inline const std::string kEnterSymbol = "\x11\xC4\xD9";
 
+// A design file as it stood on disk: where (an absolute path) and which version.
+struct DesignOnDisk {
+  std::string path;
+  FileStamp stamp;
+};
+
 struct EditorState {
   std::int16_t CursorCol = 40;
   std::int16_t CursorRow = 12;
@@ -186,6 +195,9 @@ struct EditorState {
   std::int16_t TeletypeDelay = 0;
   // The mouse: its first button went down on a design cell and is still held.
   bool MouseHeld = false;
+  // The design file as this editor last loaded or saved it, so that F can tell when another
+  // program (a second editor) has replaced it since.
+  std::optional<DesignOnDisk> DiskVersion;
 };
 
 // Empties the grids and the tables, as ForEachField says for each field: UsedArea,
