@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/dos_files.h"
 
@@ -47,6 +48,12 @@ struct UsedArea {
   bool Empty() const { return FirstCol > LastCol || FirstRow > LastRow; }
   bool operator==(const UsedArea&) const = default;
 };
+
+// What the BASIC snippet of an Integer or Real field calls: the BASIC program's number
+// input at line 56000 (an integer) or 56010 (a real), which the BASIC writer adds to a
+// program whose fields call it. The value comes back as text in USER.STRING$.
+inline constexpr std::string_view kBasicIntegerInputCall = "GOSUB 56000";
+inline constexpr std::string_view kBasicRealInputCall = "GOSUB 56010";
 
 // The four source snippets the writers emit for one input field.
 struct InputField {
