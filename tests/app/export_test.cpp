@@ -392,10 +392,14 @@ TEST(ExportTest, OutputToAPipeOrThroughALinkIsWrittenInPlace) {
 
   const std::string pipe = folder.path() + "/pipe";
   ASSERT_EQ(testing::RunCommand({"mkfifo", pipe}).status, 0);
+  // The export starts once the reader waits in its open of the pipe (for a writer to come):
+  // a pipe nobody reads is refused at once rather than waited on.
   const testing::CommandResult piped = testing::RunCommand(
       {"/bin/sh", "-c",
-       "timeout 5 cat " + testing::ShellQuote(pipe) + " >" + testing::ShellQuote(folder.path() + "/got") +
-           " & timeout 5 " + testing::ShellQuote(VELM_BINARY) + " --export pascal -o " + testing::ShellQuote(pipe) +
+       "cat " + testing::ShellQuote(pipe) + " >" + testing::ShellQuote(folder.path() + "/got") +
+           " & reader=$!; tries=0; until grep -q wait_for_partner /proc/$reader/wchan 2>/dev/null; do "
+           "tries=$((tries+1)); [ $tries -lt 200 ] || break; sleep 0.01; done; " +
+           "timeout 5 " + testing::ShellQuote(VELM_BINARY) + " --export pascal -o " + testing::ShellQuote(pipe) +
            " " + testing::ShellQuote(folder.path() + "/PALETTE.VSD") + "; status=$?; wait; exit $status"});
   EXPECT_EQ(piped.status, 0) << piped.output;
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
