@@ -242,6 +242,32 @@ void InstallDesign(Design& target, const LoadedDesign& loaded) {
   target.DrawChar = draw_char;
 }
 
+// Notes the design file as it now stands on disk, for MayReplace.
+void NoteDiskVersion(EditorState& st, const std::string& name) {
+  st.DiskVersion.reset();
+  if (const auto path = WrittenPath(name))
+    if (const auto stamp = StampOf(*path)) st.DiskVersion = DesignOnDisk{*path, *stamp};
+}
+
+// Whether F may replace the file: yes unless it is the one this editor last loaded or saved
+// and another program has replaced or changed it since; then the user is asked, so a second
+// editor's work is not lost without a word.
+bool MayReplace(Editor& ed, const std::string& name) {
+  const std::optional<DesignOnDisk>& known = ed.state.DiskVersion;
+  if (!known) return true;
+  const auto path = WrittenPath(name);
+  if (!path || *path != known->path) return true;
+  const auto now = StampOf(*path);
+  if (!now || *now == known->stamp) return true;
+  constexpr std::string_view kQuestion = " changed on disk since it was loaded. Replace it? (Y/N) ";
+  // A long name gives way to its last part, so the question is seen whole.
+  const std::string shown = name.size() + kQuestion.size() < kScreenColumns ? name : std::string(DosBaseName(name));
+  ClearMessageLine(ed);
+  ed.console.TextColor(14);
+  ed.console.Write(shown + std::string(kQuestion));
+  return AskYesNo(ed);
+}
+
 // A load that stops before the design is touched still ends with kForeAfterLoad.
 void EndRefusedLoad(Editor& ed) {
   ed.design.CurFore = kForeAfterLoad;
@@ -387,8 +413,13 @@ bool PlaysBack(const TeletypeLine& line) { return line.Col > 0 && line.Row > 0; 
 
 void SaveDesign(Editor& ed) {
   const std::string name = FileNameWithDefault(ed.state, kDesignExtension);
+  if (!MayReplace(ed, name)) {
+    ShowStatusLine(ed);
+    return;
+  }
   ShowMessage(ed, "Saving " + name);
-  WriteOutputFile(ed, name, DesignFileBytes(ed.design), OutputKind::Design);
+  if (WriteOutputFile(ed, name, DesignFileBytes(ed.design), OutputKind::Design))
+    NoteDiskVersion(ed.state, name);
   ShowStatusLine(ed);
 }
 
@@ -431,6 +462,7 @@ void LoadDesign(Editor& ed) {
     EndRefusedLoad(ed);
     return;
   }
+  NoteDiskVersion(st, name);
   ShowLoadedDesign(ed, name, read.loaded);
 }
 

@@ -2,7 +2,9 @@
 // with what the editor's Save menu writes for the same design on the headless monitor, the
 // picture compared pixel for pixel with what the ansilove command draws, and the exit
 // statuses, messages and outputs of the command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -392,14 +394,19 @@ TEST(ExportTest, OutputToAPipeOrThroughALinkIsWrittenInPlace) {
 
   const std::string pipe = folder.path() + "/pipe";
   ASSERT_EQ(testing::RunCommand({"mkfifo", pipe}).status, 0);
-  const testing::CommandResult piped = testing::RunCommand(
-      {"/bin/sh", "-c",
-       "timeout 5 cat " + testing::ShellQuote(pipe) + " >" + testing::ShellQuote(folder.path() + "/got") +
-           " & timeout 5 " + testing::ShellQuote(VELM_BINARY) + " --export pascal -o " + testing::ShellQuote(pipe) +
-           " " + testing::ShellQuote(folder.path() + "/PALETTE.VSD") + "; status=$?; wait; exit $status"});
-  EXPECT_EQ(piped.status, 0) << piped.output;
+  // The reader is there before the export opens the pipe (a pipe nobody reads is refused), and
+  // the program is small enough for the pipe to hold it whole.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_LT(expected.out.size(), 65536u);
+  const BinaryRun piped = RunVelm(folder.path(), {"--export", "pascal", "-o", pipe, "PALETTE.VSD"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  std::string got(expected.out.size() + 1, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
-  EXPECT_TRUE(ReadFile(folder.path() + "/got") == expected.out);
+  EXPECT_TRUE(got == expected.out);
 
   fs::create_directory(folder.path() + "/real");
   WriteFile(folder.path() + "/real/SCREEN.PAS", "old");
