@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "commands/teletype.h"
 #include "editor/output_file.h"
 #include "files/ansi_import.h"
 #include "files/design_json.h"
+#include "files/file_to_load.h"
 #include "platform/dos_files.h"
 
 namespace velm {
@@ -274,21 +273,6 @@ void EndRefusedLoad(Editor& ed) {
   ShowStatusLine(ed);
 }
 
-std::optional<std::string> ReadDesignBytes(Editor& ed, const std::string& name) {
-  if (const auto path = FindExistingFile(name)) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(*path, error);
-    if (!error && size > kMaxDesignFileBytes) {
-      ReportFileError(ed, "Cannot load " + name, "too large for a design file");
-      return std::nullopt;
-    }
-  }
-  FileError error;
-  std::optional<std::string> bytes = ReadWholeFile(name, &error);
-  if (!bytes) ReportFileError(ed, "Cannot read " + name, error.reason);
-  return bytes;
-}
-
 // Clears the screen, puts the loaded design in place, redraws it and plays its teletype lines.
 void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& loaded) {
   Console& con = ed.console;
@@ -451,7 +435,8 @@ void LoadDesign(Editor& ed) {
   }
   // The whole file is read and checked before anything changes, so a refused file leaves the
   // design and the screen as they were.
-  const std::optional<std::string> bytes = ReadDesignBytes(ed, name);
+  const std::optional<std::string> bytes =
+      ReadFileToLoad(ed, name, kMaxDesignFileBytes, "too large for a design file");
   if (!bytes) {
     EndRefusedLoad(ed);
     return;
