@@ -34,7 +34,8 @@ constexpr std::string_view kTakenIdentifiers[] = {
     "BITPACKED", "OTHERWISE", "RESOURCESTRING", "THREADVAR",
     // What the program declares.
     "DOS", "CRT", "STRING80", "SMALLSTRING", "INTEGERVAR", "STRINGVAR", "REALVAR", "QUOTE", "CH",
-    "ERASE_TOP_LINE", "BEEP", "LEFTSTRING", "GET_STRING", "GETINTVAL", "GETREALVAL", "TELETYPE",
+    "ERASE_TOP_LINE", "BEEP", "LEFTSTRING", "FIELD_ROOM", "READ_FIELD", "GET_STRING", "GETINTVAL",
+    "GETREALVAL", "TELETYPE",
     // What it uses from the System, Crt and Dos units.
     "SYSTEM", "INTEGER", "REAL", "CHAR", "TRUE", "FALSE", "WRITE", "READLN", "CONCAT", "LENGTH",
     "SUCC", "PRED", "VAL", "GOTOXY", "CLREOL", "CLRSCR", "READKEY", "TEXTCOLOR",

@@ -2,7 +2,9 @@
 // with what the editor's Save menu writes for the same design on the headless monitor, the
 // picture compared pixel for pixel with what the ansilove command draws, and the exit
 // statuses, messages and outputs of the command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -214,10 +216,12 @@ std::string RowName(const ::testing::TestParamInfo<std::size_t>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportEquivalence, ::testing::Range<std::size_t>(0, FormatRows().size()),
                          RowName);
 
-// Every format but the picture (which has no Save menu entry) has a row above.
+// Every format but the picture (which has no Save menu entry) and the JSON design (whose
+// Save-menu counterpart is the design file; its round trip is tested with it) has a row above.
 TEST(ExportTest, EveryFormatHasARowInTheEquivalenceTable) {
   for (const WriterRow& writer : Writers()) {
-    if (writer.export_name.empty() || writer.export_name == "png") continue;
+    if (writer.export_name.empty() || writer.export_name == "png" || writer.export_name == "json")
+      continue;
     const bool listed = std::any_of(FormatRows().begin(), FormatRows().end(),
                                     [&](const FormatRow& row) { return row.format == writer.export_name; });
     EXPECT_TRUE(listed) << writer.export_name;
@@ -392,18 +396,19 @@ TEST(ExportTest, OutputToAPipeOrThroughALinkIsWrittenInPlace) {
 
   const std::string pipe = folder.path() + "/pipe";
   ASSERT_EQ(testing::RunCommand({"mkfifo", pipe}).status, 0);
-  // The export starts once the reader waits in its open of the pipe (for a writer to come):
-  // a pipe nobody reads is refused at once rather than waited on.
-  const testing::CommandResult piped = testing::RunCommand(
-      {"/bin/sh", "-c",
-       "cat " + testing::ShellQuote(pipe) + " >" + testing::ShellQuote(folder.path() + "/got") +
-           " & reader=$!; tries=0; until grep -q wait_for_partner /proc/$reader/wchan 2>/dev/null; do "
-           "tries=$((tries+1)); [ $tries -lt 200 ] || break; sleep 0.01; done; " +
-           "timeout 5 " + testing::ShellQuote(VELM_BINARY) + " --export pascal -o " + testing::ShellQuote(pipe) +
-           " " + testing::ShellQuote(folder.path() + "/PALETTE.VSD") + "; status=$?; wait; exit $status"});
-  EXPECT_EQ(piped.status, 0) << piped.output;
+  // The reader is there before the export opens the pipe (a pipe nobody reads is refused), and
+  // the program is small enough for the pipe to hold it whole.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_LT(expected.out.size(), 65536u);
+  const BinaryRun piped = RunVelm(folder.path(), {"--export", "pascal", "-o", pipe, "PALETTE.VSD"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  std::string got(expected.out.size() + 1, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
-  EXPECT_TRUE(ReadFile(folder.path() + "/got") == expected.out);
+  EXPECT_TRUE(got == expected.out);
 
   fs::create_directory(folder.path() + "/real");
   WriteFile(folder.path() + "/real/SCREEN.PAS", "old");
