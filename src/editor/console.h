@@ -3,6 +3,7 @@
 // row 25), the direct path into screen memory, the cursor cell, the full redraw and the small
 // prompt routines every command uses.
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,8 +58,12 @@ bool AskYesNo(Editor& ed);
 std::optional<std::int16_t> ParseNumber(std::string_view text);
 
 // Reads a number typed at (col, row), asking again with "Integer number expected --> " until
-// one is typed; an empty line is not a number.
-void ReadIntegerAt(Editor& ed, std::int16_t& value, int col, int row);
+// one is typed; an empty line is not a number. A number below `smallest` is refused with a
+// beep and leaves `value` as it was. Enter is not echoed, so an entry on the last row does
+// not scroll the screen; the StatusLine is drawn again before each new try, so no earlier
+// entry shows through there.
+void ReadIntegerAt(Editor& ed, std::int16_t& value, int col, int row,
+                   std::int16_t smallest = std::numeric_limits<std::int16_t>::min());
 
 // Reads a number at the console cursor. An empty line sets Cursor mode and leaves `value`;
 // a bad one stores 0, beeps and asks again with "Bad value. Number expected. Value --> ".

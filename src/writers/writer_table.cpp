@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/design_file.h"
+#include "files/design_json.h"
 #include "platform/dos_files.h"
 #include "writers/ansi_utf8.h"
 #include "writers/ansi_writer.h"
@@ -91,6 +92,13 @@ GeneratedFile PictureFile(const WriterInput& in) {
   return file;
 }
 
+GeneratedFile JsonFile(const WriterInput& in) {
+  GeneratedFile file;
+  file.bytes = DesignJsonBytes(in.design);
+  file.SetsColours = false;
+  return file;
+}
+
 // ---- The table ------------------------------------------------------------------------------
 
 using Message = MessageAfterWriting;
@@ -114,6 +122,8 @@ std::vector<WriterRow> BuiltInWriters() {
       {0, ".ANS", "ansi-utf8", "ANSI screen file, characters in UTF-8", "Write ANSI file.",
        {kClearScreenQuestion}, AnsiUtf8File, Message::CreatingKept},
       {0, ".PNG", "png", "picture in the PC's 8 x 16 font and colours", "", {}, PictureFile,
+       Message::CreatingKept},
+      {0, ".JSON", "json", "the whole design as JSON, which L loads back", "", {}, JsonFile,
        Message::CreatingKept},
   };
 }
