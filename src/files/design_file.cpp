@@ -7,6 +7,7 @@
 #include "commands/teletype.h"
 #include "editor/output_file.h"
 #include "files/ansi_import.h"
+#include "files/design_json.h"
 #include "files/file_to_load.h"
 #include "platform/dos_files.h"
 
@@ -234,9 +235,10 @@ DesignFileRead NotANumber(const DesignFileReader& in) {
 
 // The loaded design in place of the old one, with the draw character, which no design file
 // holds, kept.
-void InstallDesign(Design& target, Design loaded) {
-  loaded.DrawChar = target.DrawChar;
-  target = std::move(loaded);
+void InstallDesign(Design& target, const LoadedDesign& loaded) {
+  const std::uint8_t draw_char = loaded.HoldsDrawChar ? loaded.design.DrawChar : target.DrawChar;
+  target = loaded.design;
+  target.DrawChar = draw_char;
 }
 
 // Notes the design file as it now stands on disk, for MayReplace.
@@ -276,7 +278,7 @@ void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& l
   Console& con = ed.console;
   con.TextBackground(0);
   con.ClrScr();
-  InstallDesign(ed.design, loaded.design);
+  InstallDesign(ed.design, loaded);
   con.TextColor(ed.design.CurFore);
   ClearMessageLine(ed);
   con.Write("LOADING " + name);
@@ -329,6 +331,7 @@ std::string DesignFileBytes(const Design& design) {
 
 DesignFileRead ReadDesignFile(std::string_view bytes) {
   if (bytes.empty()) return Refused("the file is empty");
+  if (LooksLikeJson(bytes)) return ReadDesignJson(bytes);
   // A file whose lines end in LF alone (written on Linux by hand or by a script) would read as
   // one line; say so rather than name the damage that follows from it.
   if (bytes.find(kCarriageReturn) == std::string_view::npos &&

@@ -172,4 +172,15 @@ TextChar Utf8TextChar(char32_t ch) {
   return {'?', true, true};
 }
 
+std::optional<std::u32string> DecodeUtf8(std::string_view text) {
+  std::u32string out;
+  while (!text.empty()) {
+    const Utf8Char read = ReadUtf8Char(text);
+    if (read.kind != Utf8Char::Kind::kCharacter) return std::nullopt;
+    out.push_back(read.ch);
+    text.remove_prefix(read.length);
+  }
+  return out;
+}
+
 }  // namespace velm

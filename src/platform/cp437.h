@@ -29,6 +29,9 @@ struct Utf8Char {
   std::size_t length = 0;  // the bytes the character takes (kCharacter)
 };
 Utf8Char ReadUtf8Char(std::string_view bytes);
+// The characters of a whole UTF-8 text, read as ReadUtf8Char reads them; nothing when any
+// part of it is not valid UTF-8.
+std::optional<std::u32string> DecodeUtf8(std::string_view text);
 
 // UTF-8 given a byte at a time (a file read in pieces). Once a byte breaks the rules the
 // text is not UTF-8: Broken() holds and nothing more comes.
