@@ -10,11 +10,9 @@ namespace velm {
 
 namespace {
 
-// The picture of a design: every field of ForEachField at a fixed offset, so that two
-// pictures compare byte by byte and a step is a list of changed runs. The UsedArea comes
-// last, so a change of it alone is easy to tell.
-constexpr std::size_t kTextBytes = 1 + kMaxText;  // length, then the text padded
-constexpr std::size_t kUsedBytes = 4 * 2;
+// The picture of a design: every field of ForEachField at a fixed offset (a text as its
+// length and then its 80 characters padded), so that two pictures compare byte by byte and
+// a step is a list of changed runs.
 // Equal bytes shorter than this between two changes stay inside one run: a run's header
 // costs about as much.
 constexpr std::size_t kRunGap = 4;
@@ -36,28 +34,11 @@ class PictureWriter {
     out_.insert(out_.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
     out_.insert(out_.end(), kMaxText - length, 0);
   }
-  void Put(std::span<const std::uint8_t, kGridRows> cells) { out_.insert(out_.end(), cells.begin(), cells.end()); }
-  void Put(const CellGrid& grid) {
-    for (int col = 1; col <= kGridColumns; ++col) Put(grid.Column(col));
+  void Put(std::span<const std::uint8_t, kGridRows> cells) {
+    out_.insert(out_.end(), cells.begin(), cells.end());
   }
   void Put(const UsedArea& used) {
     for (const std::int16_t value : {used.FirstCol, used.LastCol, used.FirstRow, used.LastRow}) Put(value);
-  }
-  void Put(const InputFieldTable& table) {
-    for (int slot = 1; slot <= kTableSlots; ++slot) {
-      const InputField field = table.Get(slot);
-      for (const std::string* text : {&field.PascalSnippet, &field.BasicSnippet, &field.DbaseSnippet,
-                                      &field.PrologSnippet})
-        Put(*text);
-    }
-  }
-  void Put(const TeletypeTable& table) {
-    for (int slot = 1; slot <= kTableSlots; ++slot) {
-      const TeletypeLine line = table.Get(slot);
-      for (const std::int16_t value : {line.Col, line.Row, line.Frequency, line.DelayFactor, line.Fore})
-        Put(value);
-      Put(line.Text);
-    }
   }
 
  private:
@@ -145,11 +126,10 @@ void PutChunk(PictureWriter& w, const TeletypeTable& table, std::size_t i) {
 template <typename Field>
 void PutChunk(PictureWriter& w, const Field& field, std::size_t) { w.Put(field); }
 
-void ForgetChanges(CellGrid& grid) { grid.ForgetChanges(); }
-void ForgetChanges(InputFieldTable& table) { table.ForgetChanges(); }
-void ForgetChanges(TeletypeTable& table) { table.ForgetChanges(); }
 template <typename Field>
-void ForgetChanges(Field&) {}
+void ForgetChanges(Field& field) {
+  if constexpr (requires { field.ForgetChanges(); }) field.ForgetChanges();
+}
 
 // Calls act(chunk, field, i) for every chunk of the picture in order: chunk counts from 0
 // over the whole picture, i within its field.
@@ -179,7 +159,6 @@ struct UndoHistory::Layout {
     });
     offset.push_back(bytes.size());
   }
-  std::size_t Size() const { return offset.back(); }
   std::size_t Length(std::size_t chunk) const { return offset[chunk + 1] - offset[chunk]; }
 };
 

@@ -216,10 +216,12 @@ std::string RowName(const ::testing::TestParamInfo<std::size_t>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportEquivalence, ::testing::Range<std::size_t>(0, FormatRows().size()),
                          RowName);
 
-// Every format but the picture (which has no Save menu entry) has a row above.
+// Every format but the picture (which has no Save menu entry) and the JSON design (whose
+// Save-menu counterpart is the design file; its round trip is tested with it) has a row above.
 TEST(ExportTest, EveryFormatHasARowInTheEquivalenceTable) {
   for (const WriterRow& writer : Writers()) {
-    if (writer.export_name.empty() || writer.export_name == "png") continue;
+    if (writer.export_name.empty() || writer.export_name == "png" || writer.export_name == "json")
+      continue;
     const bool listed = std::any_of(FormatRows().begin(), FormatRows().end(),
                                     [&](const FormatRow& row) { return row.format == writer.export_name; });
     EXPECT_TRUE(listed) << writer.export_name;
