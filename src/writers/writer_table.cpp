@@ -35,6 +35,7 @@ GeneratedFile PascalFile(const WriterInput& in) {
   // The program line takes the file's own name: a folder in it would not compile.
   GeneratedFile file = BuildPascalProgram(in.design, DosBaseName(name), answers);
   file.ProgramName = name;
+  file.note = FreePascalUnitNote(FileNameWithDefault(std::string_view(name), ".PAS"));
   return file;
 }
 
@@ -116,10 +117,10 @@ std::vector<WriterRow> BuiltInWriters() {
       {'L', ".PRO", "prolog", "Turbo Prolog program", "Write Prolog program.", {}, PrologFile,
        Message::CreatingKept},
       {'E', ".ANS", "ansi", "ANSI screen file, code page 437", "Write ANSI file.",
-       {kClearScreenQuestion}, AnsiFile, Message::CreatingKept},
+       {kClearScreenQuestion}, AnsiFile, Message::CreatingKept, true},
       {'A', ".ASC", "ascii", "plain text file", "", {}, AsciiTextFile, Message::CreatingKept},
       {0, ".ANS", "ansi-utf8", "ANSI screen file, characters in UTF-8", "Write ANSI file.",
-       {kClearScreenQuestion}, AnsiUtf8File, Message::CreatingKept},
+       {kClearScreenQuestion}, AnsiUtf8File, Message::CreatingKept, true},
       {0, ".PNG", "png", "picture in the PC's 8 x 16 font and colours", "", {}, PictureFile,
        Message::CreatingKept},
       {0, ".JSON", "json", "the whole design as JSON, which L loads back", "", {}, JsonFile,
