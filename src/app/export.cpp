@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "files/ansi_import.h"
+#include "files/ascii_import.h"
 #include "files/design_file.h"
 #include "platform/dos_files.h"
 #include "writers/save_menu.h"
@@ -18,11 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // The name typed at the Save menu for a design file: its own name without the last
-// extension (DEMO.VSD gives DEMO).
-std::string ProgramNameFor(const std::string& design_path) {
+// extension (DEMO.VSD gives DEMO), in code page 437 as the editor has it (résumé.vsd gives
+// RéSUMé, é as 130); nothing when the name holds a character code page 437 lacks.
+std::optional<std::string> ProgramNameFor(const std::string& design_path) {
   const std::string base = fs::path(design_path).filename().string();
   const std::size_t dot = base.rfind('.');
-  return UpperStr(dot == std::string::npos || dot == 0 ? base : base.substr(0, dot));
+  const auto typed = DosSpelling(dot == std::string::npos || dot == 0 ? base : base.substr(0, dot));
+  if (!typed) return std::nullopt;
+  return UpperStr(*typed);
 }
 
 // Why the Save menu's prompt would not take `name` as it stands, if so: the export writes
@@ -67,6 +72,28 @@ std::optional<std::string> ReadDesignBytes(const std::string& path, std::string&
   return bytes;
 }
 
+bool HasExtension(const std::string& path, std::string_view extension) {
+  return UpperStr(fs::path(path).extension().string()) == extension;
+}
+
+bool IsAnsiScreenPath(const std::string& path) { return IsAnsiScreenName(fs::path(path).filename().string()); }
+bool IsTextPath(const std::string& path) { return HasExtension(path, ".ASC") || HasExtension(path, ".TXT"); }
+
+// What the export starts from, the file read as the editor takes it: an ANSI screen (a name
+// holding ".ANS", as L tells one) as L imports it, a text file (".ASC" or ".TXT") as A lays it
+// over a fresh design, any other file as a design file (the line form or JSON).
+std::optional<Design> DesignFromFile(const std::string& path, const std::string& bytes,
+                                     std::string& error) {
+  if (IsAnsiScreenPath(path)) return AnsiScreenDesign(bytes).design;
+  if (IsTextPath(path)) return AsciiTextDesign(ReadAsciiText(bytes));
+  DesignFileRead read = ReadDesignFile(bytes);
+  if (!read.ok) {
+    error = path + ": " + read.reason;
+    return std::nullopt;
+  }
+  return std::move(read.loaded.design);
+}
+
 WriterAnswers AnswersFor(const WriterRow& row, const ExportRequest& request) {
   WriterAnswers answers;
   for (const WriterQuestion& question : row.questions) {
@@ -86,16 +113,20 @@ ExportResult ExportDesign(const ExportRequest& request) {
   std::string error;
   const std::optional<std::string> bytes = ReadDesignBytes(request.design_path, error);
   if (!bytes) return Failure(error);
-  DesignFileRead read = ReadDesignFile(*bytes);
-  if (!read.ok) return Failure(request.design_path + ": " + read.reason);
+  std::optional<Design> loaded = DesignFromFile(request.design_path, *bytes, error);
+  if (!loaded) return Failure(error);
 
-  const std::string program_name = ProgramNameFor(request.design_path);
+  const std::optional<std::string> typed_name = ProgramNameFor(request.design_path);
+  if (!typed_name)
+    return Failure("cannot export " + request.design_path +
+                   ": its name holds a character the Save menu cannot take; rename the file");
+  const std::string& program_name = *typed_name;
   if (const auto why = NameThePromptWouldChange(program_name))
     return Failure("cannot export " + request.design_path + ": " + *why + "; rename the file");
   if (std::string refusal = RefusalOfName(program_name); !refusal.empty()) return Failure(std::move(refusal));
 
   // The design as L leaves it in the editor, so the builder sees what the Save menu's sees.
-  Design& design = read.loaded.design;
+  Design& design = *loaded;
   design.CurFore = kForeAfterLoad;
   if (row->NarrowsRows()) TrimUsedRows(design);
   const WriterInput input{design, program_name, AnswersFor(*row, request), request.first_row,
@@ -126,11 +157,19 @@ int RunExport(const ExportRequest& request, std::FILE* out, std::FILE* err) {
     return 0;
   }
   const std::string path = request.output.empty()
-                               ? (fs::path(request.design_path).parent_path() / result.file_name).string()
+                               ? (fs::path(request.design_path).parent_path() / HostSpelling(result.file_name)).string()
                                : request.output;
   // As in the Save menu, no output takes the place of a design file.
   if (IsDesignFileName(path)) {
     std::fprintf(err, "velmscreen: cannot write %s: a design file is not replaced by an export\n",
+                 path.c_str());
+    return 1;
+  }
+  // A converted picture or text is never written over the file it came from.
+  std::error_code same_error;
+  const bool converted = IsAnsiScreenPath(request.design_path) || IsTextPath(request.design_path);
+  if (converted && fs::equivalent(path, request.design_path, same_error)) {
+    std::fprintf(err, "velmscreen: cannot write %s: it is the file being exported; name another with -o\n",
                  path.c_str());
     return 1;
   }

@@ -38,6 +38,8 @@ struct LoadedDesign {
   // reset design; backgrounds 0 to 15 as they stand, from 16 up 0. CurFore (line 5) is only
   // the text colour while the file is shown: a load ends with 14. DrawChar is the default.
   Design design;
+  // The file holds a draw character too (a JSON design): a load takes it.
+  bool HoldsDrawChar = false;
 };
 
 struct DesignFileRead {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/design_file.h"
+#include "files/design_json.h"
 #include "platform/dos_files.h"
 #include "writers/ansi_utf8.h"
 #include "writers/ansi_writer.h"
@@ -15,7 +16,6 @@
 #include "writers/pascal_writer.h"
 #include "writers/picture.h"
 #include "writers/prolog_writer.h"
-#include "writers/save_menu.h"
 
 namespace velm {
 
@@ -35,6 +35,7 @@ GeneratedFile PascalFile(const WriterInput& in) {
   // The program line takes the file's own name: a folder in it would not compile.
   GeneratedFile file = BuildPascalProgram(in.design, DosBaseName(name), answers);
   file.ProgramName = name;
+  file.note = FreePascalUnitNote(FileNameWithDefault(std::string_view(name), ".PAS"));
   return file;
 }
 
@@ -91,6 +92,13 @@ GeneratedFile PictureFile(const WriterInput& in) {
   return file;
 }
 
+GeneratedFile JsonFile(const WriterInput& in) {
+  GeneratedFile file;
+  file.bytes = DesignJsonBytes(in.design);
+  file.SetsColours = false;
+  return file;
+}
+
 // ---- The table ------------------------------------------------------------------------------
 
 using Message = MessageAfterWriting;
@@ -114,6 +122,8 @@ std::vector<WriterRow> BuiltInWriters() {
       {0, ".ANS", "ansi-utf8", "ANSI screen file, characters in UTF-8", "Write ANSI file.",
        {kClearScreenQuestion}, AnsiUtf8File, Message::CreatingKept},
       {0, ".PNG", "png", "picture in the PC's 8 x 16 font and colours", "", {}, PictureFile,
+       Message::CreatingKept},
+      {0, ".JSON", "json", "the whole design as JSON, which L loads back", "", {}, JsonFile,
        Message::CreatingKept},
   };
 }
@@ -178,6 +188,17 @@ RegisteredWriter::~RegisteredWriter() {
   std::erase_if(Table(), [&](const WriterRow& row) {
     return row.menu_key == menu_key_ && row.export_name == export_name_;
   });
+}
+
+void StripColon(std::string& text) {
+  std::string kept;
+  for (const char c : text) {
+    if (c == ':')
+      kept.clear();
+    else
+      kept.push_back(c);
+  }
+  text = kept;
 }
 
 std::string RefusalOfName(std::string_view program_name) {
