@@ -198,6 +198,14 @@ inline void FuzzAnsiInterpreter(std::string_view bytes) {
     int again_col = 0, again_row = 0;
     Require(SameCells(show(bytes, again_col, again_row), whole), "the same bytes give the same screen");
   }
+  // Read as UTF-8 (valid or not, as a file may change between the test and the draw).
+  HeadlessMonitor monitor;
+  ScreenMemory screen;
+  Console console{screen, monitor};
+  const std::size_t missing = InterpretAnsi(console, bytes, AnsiText::kUtf8);
+  Require(console.WhereX() >= 1 && console.WhereX() <= 80 && console.WhereY() >= 1 && console.WhereY() <= 25,
+          "the cursor stays on the screen in UTF-8 text too");
+  Require(missing <= bytes.size(), "no more characters missing than there are bytes");
 }
 
 // The whole editor driven by random keys: each byte is a key, a 0 makes the next byte the scan

@@ -196,10 +196,15 @@ void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
 void RunCommandPass(Editor& ed) {
   EditorState& st = ed.state;
   UndoHistory::PassStart start = UndoHistory::StartOfPass(st);
-  // The position readout stays on row 1 until the next key (or click); then the line is
-  // cleared as any pass clears it.
-  const bool readout = ed.ReadoutShown;
+  // The position readout and a held report stay on row 1 until the next key (or click); then
+  // the line is cleared as any pass clears it.
+  const bool readout = ed.ReadoutShown || !ed.HeldMessage.empty();
   ed.ReadoutShown = false;
+  if (!ed.HeldMessage.empty()) {
+    ShowMessage(ed, ed.HeldMessage);
+    ed.HeldMessage.clear();
+    ed.console.TextColor(ed.design.CurFore);
+  }
   if (readout)
     ed.console.GotoXY(1, kMessageRow);
   else
@@ -210,6 +215,13 @@ void RunCommandPass(Editor& ed) {
     st.LastKey = 0;  // no key: nothing for the later stages, and no Esc for the end test
     HandleMouse(ed, *input.mouse);
     start.Painting = !st.CursorMode;  // moves, as the arrow keys make them
+    ed.history.Record(ed.design, st, start, WaitingCommand(st));
+    return;
+  }
+  if (input.paste) {
+    // Text, never commands: placed as T places it, one step for undo.
+    st.LastKey = 0;
+    PlacePastedText(ed, *input.paste);
     ed.history.Record(ed.design, st, start, WaitingCommand(st));
     return;
   }
@@ -251,8 +263,16 @@ int RunCommandLoop(Editor& ed) {
   }
 }
 
-int RunEditor(Editor& ed, std::string_view first_argument) {
+void LoadStartFile(Editor& ed, std::string_view file) {
+  if (file.empty()) return;
+  LoadNamedDesign(ed, file);
+  RunAfterStep(ed, FindCommand('L')->after);
+  ed.history.Reset(ed.design);
+}
+
+int RunEditor(Editor& ed, std::string_view first_argument, std::string_view file) {
   StartEditor(ed, first_argument, true);
+  LoadStartFile(ed, file);
   return RunCommandLoop(ed);
 }
 

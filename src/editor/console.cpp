@@ -1,10 +1,15 @@
 #include "editor/console.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/dos_files.h"
 
 namespace velm {
+
+namespace {
+constexpr std::size_t kNumberLength = 5;  // the characters a number prompt takes
+}  // namespace
 
 void VideoWrite(Console& console, int col0, int row0, std::uint8_t attr, std::string_view text) {
   if (text.size() > kMaxText) text = text.substr(0, kMaxText);
@@ -65,25 +70,32 @@ std::optional<std::int16_t> ParseNumber(std::string_view text) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
 }
 
-void ReadIntegerAt(Editor& ed, std::int16_t& value, int col, int row) {
+void ReadIntegerAt(Editor& ed, std::int16_t& value, int col, int row, std::int16_t smallest) {
   ed.console.GotoXY(col, row);
   for (;;) {
-    const std::optional<std::int16_t> number = ParseNumber(ed.console.Readln(5));
-    if (number) {
+    const std::optional<std::int16_t> number =
+        ParseNumber(ed.console.Readln(kNumberLength, Console::kEchoAll, Console::LineEnd::Kept));
+    if (number && *number >= smallest) {
       value = *number;
       return;
     }
-    value = 0;
     Beep(ed);
     ClearMessageLine(ed);
-    ed.console.Write("Integer number expected --> ");
+    if (number) {
+      ed.console.Write("Number from " + std::to_string(smallest) + " to " +
+                       std::to_string(std::numeric_limits<std::int16_t>::max()) + " expected --> ");
+    } else {
+      value = 0;
+      ed.console.Write("Integer number expected --> ");
+    }
+    ShowStatusLine(ed);
     ed.console.GotoXY(col, row);
   }
 }
 
 bool ReadValue(Editor& ed, std::int16_t& value) {
   for (;;) {
-    const std::string line = ed.console.Readln(5);
+    const std::string line = ed.console.Readln(kNumberLength);
     if (line.empty()) {
       ed.state.CursorMode = true;
       return false;
@@ -221,13 +233,22 @@ void ShowCursorWithoutPainting(Editor& ed) {
   if (CellGrid::Contains(st.CursorCol, st.CursorRow)) ed.console.GotoXY(st.CursorCol, st.CursorRow);
 }
 
-void ShowWarning(Editor& ed, std::string_view text) {
+namespace {
+
+// The MessageLine text in yellow, held for 2000 ms so it can be read before the loop clears it.
+void ShowHeld(Editor& ed, std::string_view text, bool beep) {
   ClearMessageLine(ed);
-  Beep(ed);
+  if (beep) Beep(ed);
   ed.console.TextColor(14);
   ed.console.Write(text.substr(0, kScreenColumns - 1));
   ed.console.Delay(2000);
 }
+
+}  // namespace
+
+void ShowNote(Editor& ed, std::string_view text) { ShowHeld(ed, text, false); }
+
+void ShowWarning(Editor& ed, std::string_view text) { ShowHeld(ed, text, true); }
 
 void ReportFileError(Editor& ed, std::string_view what, std::string_view reason) {
   ShowWarning(ed, FileErrorMessage(what, reason));

@@ -3,6 +3,7 @@
 // row 25), the direct path into screen memory, the cursor cell, the full redraw and the small
 // prompt routines every command uses.
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct Editor {
   Console& console;
   UndoHistory history;  // Ctrl-Z and Ctrl-Y
   bool ReadoutShown = false;  // the cursor position readout waits on row 1 for the next key
+  // A report for row 1 that the next pass of the command loop shows until its key comes, as
+  // the readout stays (what a save wrote): set where the report is made, cleared once shown.
+  std::string HeldMessage;
 };
 
 inline constexpr int kMessageRow = 1;
@@ -57,8 +61,12 @@ bool AskYesNo(Editor& ed);
 std::optional<std::int16_t> ParseNumber(std::string_view text);
 
 // Reads a number typed at (col, row), asking again with "Integer number expected --> " until
-// one is typed; an empty line is not a number.
-void ReadIntegerAt(Editor& ed, std::int16_t& value, int col, int row);
+// one is typed; an empty line is not a number. A number below `smallest` is refused with a
+// beep and leaves `value` as it was. Enter is not echoed, so an entry on the last row does
+// not scroll the screen; the StatusLine is drawn again before each new try, so no earlier
+// entry shows through there.
+void ReadIntegerAt(Editor& ed, std::int16_t& value, int col, int row,
+                   std::int16_t smallest = std::numeric_limits<std::int16_t>::min());
 
 // Reads a number at the console cursor. An empty line sets Cursor mode and leaves `value`;
 // a bad one stores 0, beeps and asks again with "Bad value. Number expected. Value --> ".
@@ -92,6 +100,8 @@ void ShowCursorWithoutPainting(Editor& ed);
 // Something refused or failed: the text on the MessageLine in yellow with a beep, held for
 // 2000 ms so it can be read before the loop clears it.
 void ShowWarning(Editor& ed, std::string_view text);
+// Something worth knowing about what was done: the same without the beep.
+void ShowNote(Editor& ed, std::string_view text);
 
 // A file that could not be read or written: ShowWarning with FileErrorMessage.
 void ReportFileError(Editor& ed, std::string_view what, std::string_view reason);

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "commands/teletype.h"
 #include "editor/output_file.h"
 #include "files/ansi_import.h"
+#include "files/design_json.h"
+#include "files/file_to_load.h"
 #include "platform/dos_files.h"
 
 namespace velm {
@@ -235,9 +235,10 @@ DesignFileRead NotANumber(const DesignFileReader& in) {
 
 // The loaded design in place of the old one, with the draw character, which no design file
 // holds, kept.
-void InstallDesign(Design& target, Design loaded) {
-  loaded.DrawChar = target.DrawChar;
-  target = std::move(loaded);
+void InstallDesign(Design& target, const LoadedDesign& loaded) {
+  const std::uint8_t draw_char = loaded.HoldsDrawChar ? loaded.design.DrawChar : target.DrawChar;
+  target = loaded.design;
+  target.DrawChar = draw_char;
 }
 
 // Notes the design file as it now stands on disk, for MayReplace.
@@ -272,27 +273,12 @@ void EndRefusedLoad(Editor& ed) {
   ShowStatusLine(ed);
 }
 
-std::optional<std::string> ReadDesignBytes(Editor& ed, const std::string& name) {
-  if (const auto path = FindExistingFile(name)) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(*path, error);
-    if (!error && size > kMaxDesignFileBytes) {
-      ReportFileError(ed, "Cannot load " + name, "too large for a design file");
-      return std::nullopt;
-    }
-  }
-  FileError error;
-  std::optional<std::string> bytes = ReadWholeFile(name, &error);
-  if (!bytes) ReportFileError(ed, "Cannot read " + name, error.reason);
-  return bytes;
-}
-
 // Clears the screen, puts the loaded design in place, redraws it and plays its teletype lines.
 void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& loaded) {
   Console& con = ed.console;
   con.TextBackground(0);
   con.ClrScr();
-  InstallDesign(ed.design, loaded.design);
+  InstallDesign(ed.design, loaded);
   con.TextColor(ed.design.CurFore);
   ClearMessageLine(ed);
   con.Write("LOADING " + name);
@@ -345,6 +331,7 @@ std::string DesignFileBytes(const Design& design) {
 
 DesignFileRead ReadDesignFile(std::string_view bytes) {
   if (bytes.empty()) return Refused("the file is empty");
+  if (LooksLikeJson(bytes)) return ReadDesignJson(bytes);
   // A file whose lines end in LF alone (written on Linux by hand or by a script) would read as
   // one line; say so rather than name the damage that follows from it.
   if (bytes.find(kCarriageReturn) == std::string_view::npos &&
@@ -422,11 +409,16 @@ void SaveDesign(Editor& ed) {
 
 void LoadDesign(Editor& ed) {
   Console& con = ed.console;
-  EditorState& st = ed.state;
   ClearMessageLine(ed);
   con.TextColor(15);
   con.Write("File Name to load --> ");
-  st.ProgramName = UpperStr(con.Readln(kMaxText));
+  LoadNamedDesign(ed, con.Readln(kMaxText));
+}
+
+void LoadNamedDesign(Editor& ed, std::string_view typed) {
+  Console& con = ed.console;
+  EditorState& st = ed.state;
+  st.ProgramName = UpperStr(typed);
 
   // An ANSI screen is named as typed; it too is looked up before anything is reset, so a
   // mistyped name keeps the design.
@@ -448,7 +440,8 @@ void LoadDesign(Editor& ed) {
   }
   // The whole file is read and checked before anything changes, so a refused file leaves the
   // design and the screen as they were.
-  const std::optional<std::string> bytes = ReadDesignBytes(ed, name);
+  const std::optional<std::string> bytes =
+      ReadFileToLoad(ed, name, kMaxDesignFileBytes, "too large for a design file");
   if (!bytes) {
     EndRefusedLoad(ed);
     return;

@@ -38,6 +38,8 @@ struct LoadedDesign {
   // reset design; backgrounds 0 to 15 as they stand, from 16 up 0. CurFore (line 5) is only
   // the text colour while the file is shown: a load ends with 14. DrawChar is the default.
   Design design;
+  // The file holds a draw character too (a JSON design): a load takes it.
+  bool HoldsDrawChar = false;
 };
 
 struct DesignFileRead {
@@ -68,5 +70,7 @@ void SaveDesign(Editor& ed);
 // every load. A name holding ".ANS" anywhere (any case) is an ANSI screen file, taken as typed
 // and imported (ImportAnsiScreen); a missing one says "File not found" too.
 void LoadDesign(Editor& ed);
+// What L does once the name is typed: `typed` as it would be typed at its prompt.
+void LoadNamedDesign(Editor& ed, std::string_view typed);
 
 }  // namespace velm

@@ -3,7 +3,10 @@
 // extensions, upper-casing) and shown in messages as built; they become host paths only when a
 // file is opened, through HostPath, which every reader and writer uses.
 //
-// The mapping: a leading drive prefix such as "A:" is dropped and backslashes act as slashes.
+// The mapping: a leading drive prefix such as "A:" is dropped and backslashes act as slashes;
+// the code page 437 characters from 128 up (a typed é is 130) become their UTF-8 form, as
+// Linux names are written, and letter case is ignored for the accented letters code page 437
+// has in both cases as for A to Z.
 // An absolute path stays absolute; "." and ".." keep their meaning. Each folder of the path
 // is taken as it stands when it exists, else a folder of its parent whose name differs only
 // in letter case (so SUB/DEMO finds sub/, /HOME/ME/DEMO finds /home/me/). The last part is
@@ -28,6 +31,15 @@ namespace velm {
 
 // The host path for a DOS name, folders and an existing file found case-insensitively.
 std::string HostPath(std::string_view dos_name);
+
+// A DOS name as the host spells it, with nothing looked up: the code page 437 characters
+// from 128 up in UTF-8 ("CAF\x82" gives "CAFé").
+std::string HostSpelling(std::string_view dos_name);
+
+// A host name as the editor types it: UTF-8 as the code page 437 characters it spells
+// ("résumé" gives "r\x82sum\x82"), nothing when code page 437 lacks one of them; a name
+// that is not UTF-8 as its bytes stand.
+std::optional<std::string> DosSpelling(std::string_view host_name);
 
 // The last part of a DOS name: what follows the drive prefix and the last slash or backslash
 // ("SUB\DEMO.PAS" gives "DEMO.PAS", "A:" and "SUB/" give ""). The default-extension rule and

@@ -202,37 +202,68 @@ Piece DecodeControlSequence(std::string_view bytes) {
 
 // One UTF-8 character; a byte that does not start a valid one is taken as Latin-1.
 Piece DecodeCharacter(std::string_view bytes, bool at_end) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  const auto single = [&] { return FromOptional(1, FromCharacter(lead)); };
-  if (lead < 0x80) return single();
-  std::size_t length = 0;
-  char32_t value = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return single();
-  }
-  for (std::size_t i = 1; i < length; ++i) {
+  const auto single = [&] { return FromOptional(1, FromCharacter(static_cast<unsigned char>(bytes[0]))); };
+  const Utf8Char read = ReadUtf8Char(bytes);
+  switch (read.kind) {
+    case Utf8Char::Kind::kCharacter: return FromOptional(read.length, FromCharacter(read.ch));
     // Cut short at the end of what came: a lone high byte from a Latin-1 terminal.
-    if (i >= bytes.size()) return at_end ? single() : NeedMore();
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    const unsigned char min = i == 1 ? low : 0x80, max = i == 1 ? high : 0xBF;
-    if (b < min || b > max) return single();
-    value = (value << 6) | (b & 0x3F);
+    case Utf8Char::Kind::kCutShort: return at_end ? single() : NeedMore();
+    case Utf8Char::Kind::kInvalid: break;
   }
-  return FromOptional(length, FromCharacter(value));
+  return single();
+}
+
+// Bracketed paste: the terminal sends pasted text between these two markers.
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr int kTabStop = 8;
+
+// True for the bytes pasted text is made of: characters, tabs and line ends.
+bool IsTextByte(unsigned char b) { return b >= 32 ? b != kDelete : b == '\t' || b == '\r' || b == '\n'; }
+
+// The pasted bytes as lines of code page 437 text: UTF-8 read as typed characters are, a
+// character code page 437 lacks left out, CR, LF and CR LF ending a line, a tab spread to the
+// next multiple of 8 columns.
+PastedText PastedLines(std::string_view bytes) {
+  PastedText text{{std::string()}};
+  for (std::size_t i = 0; i < bytes.size();) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      i += c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+      text.lines.emplace_back();
+      continue;
+    }
+    std::string& line = text.lines.back();
+    if (c == '\t') {
+      do line.push_back(' '); while (line.size() % kTabStop != 0);
+      ++i;
+      continue;
+    }
+    const Piece piece = DecodeCharacter(bytes.substr(i), true);
+    if (piece.kind == Piece::Kind::Key && piece.key.key.code >= 32)
+      line.push_back(static_cast<char>(piece.key.key.code));
+    i += std::max<std::size_t>(piece.length, 1);
+  }
+  return text;
+}
+
+// ESC [ 200 ~, the pasted bytes, ESC [ 201 ~. `bytes` starts with the first marker. Without
+// the end marker the paste ends before the first byte that is no text (another key), or at
+// the end when nothing more comes; its bytes are never keys.
+Piece DecodePaste(std::string_view bytes, bool at_end) {
+  const std::size_t body = kPasteStart.size();
+  std::size_t i = body;
+  while (i < bytes.size() && IsTextByte(static_cast<unsigned char>(bytes[i]))) ++i;
+  const std::string_view rest = bytes.substr(i);
+  const auto paste = [&](std::size_t length) {
+    KeyEvent pasted;
+    pasted.paste = PastedLines(bytes.substr(body, i - body));
+    return KeyPiece(length, pasted);
+  };
+  if (rest.starts_with(kPasteEnd)) return paste(i + kPasteEnd.size());
+  // All text so far, or perhaps the start of the end marker: the rest may still come.
+  if (!at_end && (rest.empty() || kPasteEnd.starts_with(rest))) return NeedMore();
+  return paste(i);
 }
 
 }  // namespace
@@ -252,6 +283,8 @@ std::size_t KeyDecoder::Decode(std::string_view bytes, bool at_end,
     Piece piece;
     if (rest[0] != kEscape) {
       piece = DecodeCharacter(rest, at_end);
+    } else if (rest.starts_with(kPasteStart)) {
+      piece = DecodePaste(rest, at_end);
     } else {
       // The terminal's own sequences first, the longest that matches.
       const KeySequence* best = nullptr;
@@ -284,6 +317,10 @@ std::size_t KeyDecoder::Decode(std::string_view bytes, bool at_end,
     used += piece.length;
   }
   return used;
+}
+
+std::chrono::milliseconds KeyDecoder::Patience(std::string_view unfinished) {
+  return unfinished.starts_with(kPasteStart) ? kPasteWait : kSequenceWait;
 }
 
 }  // namespace velm

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "writers/save_menu.h"
+#include "writers/output_text.h"
 
 namespace velm {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "writers/basic_memory.h"
-#include "writers/save_menu.h"
+#include "writers/output_text.h"
 
 namespace velm {
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "editor/console.h"
+#include "platform/dos_files.h"
+#include "writers/output_text.h"
 #include "writers/routine_texts.h"
-#include "writers/save_menu.h"
 
 namespace velm {
 
@@ -57,10 +59,6 @@ constexpr std::array<std::string_view, 13> kHeadAfterName = {
     " ",
 };
 
-// Bytes that would end the Pascal source line (LF, CR) or the source file (Ctrl-Z) inside a
-// string constant; they are spliced in as control-character constants instead.
-bool BreaksPascalString(std::uint8_t ch) { return ch == 10 || ch == 13 || ch == 26; }
-
 // Bytes CRT's Write acts on instead of showing (bell, backspace, line feed, carriage return):
 // on a screen row they would beep or move the cursor and shift the rest of the row, so the
 // row writes a blank in their place.
@@ -78,7 +76,7 @@ std::string PascalStringConstant(std::string_view text) {
     const auto ch = static_cast<std::uint8_t>(c);
     if (ch == kApostrophe)
       out.PutChar(kApostrophe).PutChar(kApostrophe);
-    else if (BreaksPascalString(ch))
+    else if (BreaksTextLine(ch))
       PutSplicedControl(out, ch);
     else
       out.PutChar(ch);
@@ -103,7 +101,7 @@ std::string PascalCellText(std::uint8_t ch) {
     out.PutChar(kApostrophe).Put(",quote,").PutChar(kApostrophe);
   } else if (MovesTheCursor(ch)) {
     out.PutChar(' ');
-  } else if (BreaksPascalString(ch)) {
+  } else if (BreaksTextLine(ch)) {
     PutSplicedControl(out, ch);
   } else {
     out.PutChar(ch);
@@ -260,6 +258,24 @@ PascalProgram BuildPascalProgram(const Design& design, std::string_view program_
 
   out.Line("end.");
   return FinishedFile(out.Bytes(), running);
+}
+
+std::string FreePascalUnitNote(std::string_view file_name) {
+  // What fpc 3.2's Crt and Dos units use, found with ppudump and tried with fpc -Mtp.
+  constexpr std::array<std::string_view, 12> kUnitNames = {
+      "SYSTEM", "CRT",     "DOS",    "STRINGS", "UNIX",     "BASEUNIX",
+      "UNIXTYPE", "UNIXUTIL", "TERMIO", "SYSCALL", "FPINTRES", "SI_PRC"};
+  constexpr std::array<std::string_view, 3> kSourceExtensions = {".PAS", ".PP", ".P"};
+  const std::string_view own_name = DosBaseName(file_name);
+  const std::size_t dot = own_name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string stem = UpperStr(own_name.substr(0, dot));
+  const std::string extension = UpperStr(own_name.substr(dot));
+  const auto listed = [](const auto& list, std::string_view word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+  };
+  if (!listed(kUnitNames, stem) || !listed(kSourceExtensions, extension)) return {};
+  return "Free Pascal takes " + std::string(own_name) + " for its own unit: compile it under another name";
 }
 
 }  // namespace velm

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "files/design_file.h"
+#include "files/design_json.h"
 #include "platform/dos_files.h"
+#include "platform/keys.h"
 #include "writers/ansi_utf8.h"
 #include "writers/ansi_writer.h"
 #include "writers/ascii_writer.h"
@@ -15,7 +17,6 @@
 #include "writers/pascal_writer.h"
 #include "writers/picture.h"
 #include "writers/prolog_writer.h"
-#include "writers/save_menu.h"
 
 namespace velm {
 
@@ -35,6 +36,7 @@ GeneratedFile PascalFile(const WriterInput& in) {
   // The program line takes the file's own name: a folder in it would not compile.
   GeneratedFile file = BuildPascalProgram(in.design, DosBaseName(name), answers);
   file.ProgramName = name;
+  file.note = FreePascalUnitNote(FileNameWithDefault(std::string_view(name), ".PAS"));
   return file;
 }
 
@@ -91,6 +93,13 @@ GeneratedFile PictureFile(const WriterInput& in) {
   return file;
 }
 
+GeneratedFile JsonFile(const WriterInput& in) {
+  GeneratedFile file;
+  file.bytes = DesignJsonBytes(in.design);
+  file.SetsColours = false;
+  return file;
+}
+
 // ---- The table ------------------------------------------------------------------------------
 
 using Message = MessageAfterWriting;
@@ -109,11 +118,13 @@ std::vector<WriterRow> BuiltInWriters() {
       {'L', ".PRO", "prolog", "Turbo Prolog program", "Write Prolog program.", {}, PrologFile,
        Message::CreatingKept},
       {'E', ".ANS", "ansi", "ANSI screen file, code page 437", "Write ANSI file.",
-       {kClearScreenQuestion}, AnsiFile, Message::CreatingKept},
+       {kClearScreenQuestion}, AnsiFile, Message::CreatingKept, true},
       {'A', ".ASC", "ascii", "plain text file", "", {}, AsciiTextFile, Message::CreatingKept},
       {0, ".ANS", "ansi-utf8", "ANSI screen file, characters in UTF-8", "Write ANSI file.",
-       {kClearScreenQuestion}, AnsiUtf8File, Message::CreatingKept},
+       {kClearScreenQuestion}, AnsiUtf8File, Message::CreatingKept, true},
       {0, ".PNG", "png", "picture in the PC's 8 x 16 font and colours", "", {}, PictureFile,
+       Message::CreatingKept},
+      {0, ".JSON", "json", "the whole design as JSON, which L loads back", "", {}, JsonFile,
        Message::CreatingKept},
   };
 }
@@ -121,10 +132,6 @@ std::vector<WriterRow> BuiltInWriters() {
 std::vector<WriterRow>& Table() {
   static std::vector<WriterRow> table = BuiltInWriters();
   return table;
-}
-
-std::uint8_t UpperKey(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
 }
 
 }  // namespace
@@ -146,7 +153,7 @@ bool WriterAnswers::Yes(const WriterQuestion& question) const {
 std::span<const WriterRow> Writers() { return Table(); }
 
 const WriterRow* FindWriterByKey(std::uint8_t key) {
-  key = UpperKey(key);
+  key = Upcase(key);
   if (key == 0) return nullptr;
   for (const WriterRow& row : Table())
     if (row.menu_key == key) return &row;
@@ -169,7 +176,7 @@ const WriterQuestion* FindQuestionByOption(std::string_view option) {
 }
 
 RegisteredWriter::RegisteredWriter(WriterRow row)
-    : menu_key_(UpperKey(row.menu_key)), export_name_(row.export_name) {
+    : menu_key_(Upcase(row.menu_key)), export_name_(row.export_name) {
   row.menu_key = menu_key_;
   Table().push_back(std::move(row));
 }
@@ -178,6 +185,17 @@ RegisteredWriter::~RegisteredWriter() {
   std::erase_if(Table(), [&](const WriterRow& row) {
     return row.menu_key == menu_key_ && row.export_name == export_name_;
   });
+}
+
+void StripColon(std::string& text) {
+  std::string kept;
+  for (const char c : text) {
+    if (c == ':')
+      kept.clear();
+    else
+      kept.push_back(c);
+  }
+  text = kept;
 }
 
 std::string RefusalOfName(std::string_view program_name) {

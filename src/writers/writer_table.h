@@ -80,6 +80,9 @@ struct WriterRow {
   std::vector<WriterQuestion> questions;  // asked in this order
   WriterBuilder build = nullptr;
   MessageAfterWriting message_after = MessageAfterWriting::Cleared;
+  // The file is made to be shown on a terminal: its escape sequences (ESC [ ...) are the
+  // writer's own, the design's bytes never form one, so the export may send them to one.
+  bool for_terminal = false;
 
   bool NarrowsRows() const { return !menu_message.empty(); }
 };
@@ -105,6 +108,10 @@ class RegisteredWriter {
   std::uint8_t menu_key_;
   std::string export_name_;
 };
+
+// Keeps what follows the last colon: A:DEMO gives DEMO, C:\WORK\DEMO gives \WORK\DEMO.
+// The Pascal, dBASE and ANSI writers leave ProgramName so after a save.
+void StripColon(std::string& text);
 
 // Why a name may not be written by any writer (only F writes a design file), or empty.
 std::string RefusalOfName(std::string_view program_name);

@@ -49,7 +49,8 @@ TEST_F(HostPathsBinary, SavesIntoAndLoadsFromASmallLetterFolder) {
   ASSERT_TRUE(editor.WaitForRow(1, "Do you want fast screens? (Y/N):")) << editor.Capture();
   editor.SendText("n");
   ASSERT_TRUE(test::WaitForFile(sub / "DEMO.PAS")) << editor.Capture();
-  ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
+  // The report names the file as it stands on disk, in the folder's own letter case.
+  ASSERT_TRUE(editor.WaitForRow(1, "Saved sub/DEMO.PAS")) << editor.Capture();
   FileError error;
   const std::string pascal = ReadWholeFile((sub / "DEMO.PAS").string(), &error).value_or("");
   EXPECT_EQ(pascal.find("program SUB/DEMO;"), std::string::npos);
@@ -57,7 +58,7 @@ TEST_F(HostPathsBinary, SavesIntoAndLoadsFromASmallLetterFolder) {
 
   save("F");
   ASSERT_TRUE(test::WaitForFile(sub / "DEMO.VSD")) << editor.Capture();
-  ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
+  ASSERT_TRUE(editor.WaitForRow(1, "Saved sub/DEMO.VSD")) << editor.Capture();
 
   editor.SendText("E");
   ASSERT_TRUE(editor.WaitFor("erase the screen and start over")) << editor.Capture();
@@ -74,6 +75,36 @@ TEST_F(HostPathsBinary, SavesIntoAndLoadsFromASmallLetterFolder) {
   })) << editor.Capture();
   EXPECT_EQ(editor.Row(12).find("\u2588\u2588\u2588\u2588"), editor.Row(12).find("\u2588"));
   EXPECT_EQ(editor.Capture().find("File not found"), std::string::npos);
+}
+
+// Names with accented letters, typed at a UTF-8 terminal: the file on disk has the UTF-8 name
+// any Linux tool gives it, and a file such a tool made is found in either letter case.
+TEST_F(HostPathsBinary, NamesWithAccentedLettersAreTheNamesLinuxToolsUse) {
+  test::TempFolder folder("velm-host-paths");
+  const fs::path dir = folder.path();
+  fs::copy_file(fs::path(VELM_FIXTURES) / "app/PALETTE.VSD", dir / "résumé.vsd");
+  const auto pane = testing::StartEditorPane(testing::EditorCommand(folder.path()));
+  ASSERT_FALSE(HasFailure());
+  testing::TmuxPane& editor = *pane;
+
+  editor.SendText("L");
+  ASSERT_TRUE(editor.WaitForRow(1, "File Name to load -->")) << editor.Capture();
+  editor.SendText("RÉSUMÉ");
+  editor.SendKeys({"Enter"});
+  ASSERT_TRUE(editor.WaitFor("16 text colours, 8 backgrounds")) << editor.Capture();  // the design
+  EXPECT_EQ(editor.Capture().find("File not found"), std::string::npos);
+
+  editor.SendText("S");
+  ASSERT_TRUE(editor.WaitForRow(1, "Program name -->")) << editor.Capture();
+  editor.SendText("café");
+  editor.SendKeys({"Enter"});
+  ASSERT_TRUE(editor.WaitForRow(1, kMenuLine)) << editor.Capture();
+  editor.SendText("F");
+  ASSERT_TRUE(test::WaitForFile(dir / "CAFé.VSD")) << editor.Capture();
+  FileError error;
+  EXPECT_EQ(ReadWholeFile((dir / "CAFé.VSD").string(), &error), std::nullopt);  // a host name
+  EXPECT_TRUE(fs::file_size(dir / "CAFé.VSD") > 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
 }  // namespace

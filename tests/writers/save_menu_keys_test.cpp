@@ -2,6 +2,7 @@
 // test runs in a fresh temporary folder, which is the current folder while it runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/dos_files.h"
@@ -55,7 +56,7 @@ TEST_F(SaveMenuKeys, PWritesTheProgramInTheCurrentFolder) {
   // Rows as shown, trailing blanks dropped.
   EXPECT_TRUE(s.monitor.ShownInOrder({"Program name -->", "Program name --> demo", kMenuLine,
                                       "Do you want color? (Y/N)",
-                                      "Do you want fast screens? (Y/N):", ""}));
+                                      "Do you want fast screens? (Y/N):", "Saved DEMO.PAS"}));
   EXPECT_EQ(Files(), std::vector<std::string>{"DEMO.PAS"});
   test::ExpectSameBytes(Read("DEMO.PAS"), ReadFixture("worked_example.PAS"));
   const EditorState& st = s.ed.state;
@@ -67,6 +68,22 @@ TEST_F(SaveMenuKeys, PWritesTheProgramInTheCurrentFolder) {
   // The MessageLine is cleared and the StatusLine drawn again.
   EXPECT_EQ(s.screen.At(67, 25).ch, 'C');
   EXPECT_EQ(s.monitor.Bells(), 0);
+}
+
+// Free Pascal would take the file for one of the units its Crt and Dos use: the file is
+// written all the same, and the MessageLine says why fpc will refuse it.
+TEST_F(SaveMenuKeys, APascalFileNamedLikeAFreePascalUnitIsWrittenWithANote) {
+  const std::string note = "Free Pascal takes BASEUNIX.PAS for its own unit: compile it under another name";
+  RecordingSession s;
+  s.Start();
+  PutWorkedExample(s.ed.design);
+  s.Loop("S" "baseunix{Enter}" "P" "y" "n");
+  EXPECT_EQ(Files(), std::vector<std::string>{"BASEUNIX.PAS"});
+  EXPECT_TRUE(s.monitor.ShownInOrder({"Do you want fast screens? (Y/N):", note, "Saved BASEUNIX.PAS"}));
+  EXPECT_EQ(s.monitor.Bells(), 0);
+  s.Loop("S" "unixbase{Enter}" "P" "y" "n");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"BASEUNIX.PAS", "UNIXBASE.PAS"}));
+  EXPECT_EQ(std::count(s.monitor.shown.begin(), s.monitor.shown.end(), note), 1);
 }
 
 TEST_F(SaveMenuKeys, NoOutputButFReplacesADesignFile) {
@@ -98,6 +115,45 @@ TEST_F(SaveMenuKeys, NoOutputButFReplacesADesignFile) {
   // F itself still replaces it, and another name still gets its program.
   s.Loop("S" "mine.vsd{Enter}" "F" "S" "mine{Enter}" "P" "n" "n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"MINE.PAS", "MINE.VSD"}));
+}
+
+// After a save the MessageLine says what was written, by its name on disk, while the editor
+// waits for the next key; that key clears it and acts as ever. A save that wrote nothing
+// says nothing of the kind.
+TEST_F(SaveMenuKeys, ASaveSaysWhatItWroteUntilTheNextKey) {
+  {
+    FileError error;
+    ASSERT_TRUE(WriteWholeFile("demo.pas", "old program", &error));
+  }
+  struct Case {
+    std::string keys;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Sdemo{Enter}F", "Saved DEMO.VSD"},
+      {"Sa:demo{Enter}Pnn", "Saved demo.pas"},  // the existing file, in its own letter case
+      {"Sdemo{Enter}C", "Saved DEMO.C"},
+      {"Sdemo{Enter}M", "Saved DEMO.ASM"},
+      {"Sdemo.txt{Enter}A", "Saved DEMO.TXT"},
+      {"Snodir/demo{Enter}B", ""},  // its error was held for two seconds, then cleared
+      {"Sdemo.vsd{Enter}E", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessSession s;
+    s.Start();
+    PutWorkedExample(s.ed.design);
+    s.Loop(c.keys);
+    EXPECT_EQ(s.TextAt(1, 1, 80), c.shown + std::string(80 - c.shown.size(), ' '));
+    if (!c.shown.empty()) {
+      EXPECT_EQ(s.Cell(1, 1).attr & 0x0F, 0x0E);  // yellow, as every message
+    }
+    EXPECT_EQ(s.screen.At(67, 25).ch, 'C');  // the StatusLine is back
+    const int col = s.ed.state.CursorCol;
+    s.Loop("{Right}");
+    EXPECT_EQ(s.TextAt(1, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(s.ed.state.CursorCol, col + 1);
+  }
 }
 
 TEST_F(SaveMenuKeys, TheCreatingMessageNamesTheFile) {
