@@ -32,6 +32,7 @@ test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L fast
 
 bench: build
+	./$(BUILD)/bench/velm_bench_side_by_side ./$(BUILD)/velmscreen ./$(BUILD)/bench/velm_bench_floor tests/fixtures/app/PALETTE.VSD
 	./$(BUILD)/bench/velm_bench_keys
 	./$(BUILD)/bench/velm_bench_bytes ./$(BUILD)/velmscreen xterm-256color
 	./$(BUILD)/bench/velm_bench_bytes ./$(BUILD)/velmscreen tmux-256color

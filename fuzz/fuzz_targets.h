@@ -64,15 +64,30 @@ inline void FuzzNumberSyntax(std::string_view bytes) {
   }
 }
 
-// A folder of this process's own for files a target must put on disk.
+// A folder of this process's own for files a target must put on disk, removed with all in it
+// when the process ends normally (fuzz/run removes what a crash leaves).
+class Scratch {
+ public:
+  Scratch()
+      : path_(std::filesystem::temp_directory_path() /
+              ("velm-fuzz-" + std::to_string(static_cast<long>(::getpid())))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 inline const std::filesystem::path& ScratchFolder() {
-  static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() /
-                ("velm-fuzz-" + std::to_string(static_cast<long>(::getpid())));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
+  static const Scratch scratch;
+  return scratch.path();
 }
 
 inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -183,20 +198,32 @@ inline void FuzzAnsiInterpreter(std::string_view bytes) {
     int again_col = 0, again_row = 0;
     Require(SameCells(show(bytes, again_col, again_row), whole), "the same bytes give the same screen");
   }
+  // Read as UTF-8 (valid or not, as a file may change between the test and the draw).
+  HeadlessMonitor monitor;
+  ScreenMemory screen;
+  Console console{screen, monitor};
+  const std::size_t missing = InterpretAnsi(console, bytes, AnsiText::kUtf8);
+  Require(console.WhereX() >= 1 && console.WhereX() <= 80 && console.WhereY() >= 1 && console.WhereY() <= 25,
+          "the cursor stays on the screen in UTF-8 text too");
+  Require(missing <= bytes.size(), "no more characters missing than there are bytes");
 }
 
 // The whole editor driven by random keys: each byte is a key, a 0 makes the next byte the scan
-// code of a key without a character. The > key (a shell command) is left out, and so are the
-// slash, the backslash and the colon, so a typed file name can only name a file in the scratch
-// folder: random command lines and saves over the machine's own files are no test. Whatever
-// the keys, nothing fails or hangs and the editor stays sound.
+// code of a key without a character. The > key (a shell command) is left out, and so is a
+// scan code of 62 (a key closing the F1 screen is handed on as a command key, where 62 is >);
+// the fuzz build runs no command in any case (fuzz/shell_recorder.h). The slash, the
+// backslash and the colon are left out too, so a typed file name can only name a file in
+// the scratch folder: saves over the machine's own files are no test. Whatever the keys,
+// nothing fails or hangs and the editor stays sound.
 inline void FuzzKeyScript(std::string_view bytes) {
+  constexpr unsigned char kShellKey = '>';
   std::string script;
   for (std::size_t i = 0; i < bytes.size() && i < 4000; ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b == 0 && i + 1 < bytes.size()) {
-      script += "{Scan-" + std::to_string(static_cast<unsigned char>(bytes[++i])) + "}";
-    } else if (b != '>' && b != '/' && b != '\\' && b != ':') {
+      const auto scan = static_cast<unsigned char>(bytes[++i]);
+      if (scan != kShellKey) script += "{Scan-" + std::to_string(scan) + "}";
+    } else if (b != kShellKey && b != '/' && b != '\\' && b != ':') {
       script += "{#" + std::to_string(b) + "}";
     }
   }
@@ -217,6 +244,28 @@ inline void FuzzKeyScript(std::string_view bytes) {
   Require(used.Empty() || (used.FirstCol >= 1 && used.LastCol <= 80 && used.FirstRow >= 1 &&
                            used.LastRow <= 25),
           "the used area stays on the grid");
+}
+
+// The > command typed as a user types it, in the scratch folder: the lines must reach the
+// shell runner's recorder (`recorded` reads it) and nothing may run. Aborts otherwise.
+template <typename Recorded>
+void RequireNoCommandRuns(Recorded recorded) {
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(ScratchFolder());
+  HeadlessMonitor monitor(">touch RAN{Enter}EXIT{Enter}");
+  ScreenMemory screen;
+  Console console{screen, monitor};
+  Editor ed{Design{}, EditorState{}, console};
+  try {
+    StartEditor(ed, {});
+    RunCommandPass(ed);
+  } catch (const KeyScriptExhausted&) {
+  }
+  std::filesystem::current_path(before);
+  const auto& lines = recorded();
+  Require(lines.size() >= 2 && lines[0] == "touch RAN" && lines[1] == "EXIT",
+          "the > command reaches the fuzz build's shell recorder");
+  Require(!std::filesystem::exists(ScratchFolder() / "RAN"), "no shell command runs in a fuzz build");
 }
 
 }  // namespace velm::fuzz

@@ -1,9 +1,10 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
-#include "app/export.h"
+#include "writers/writer_table.h"
 
 namespace velm {
 
@@ -40,11 +41,45 @@ std::optional<std::pair<int, int>> ParsePair(std::string_view text, int lo_a, in
 
 std::string FormatList() {
   std::string list;
-  for (const ExportFormat& format : ExportFormats()) {
+  for (const WriterRow& row : Writers()) {
+    if (row.export_name.empty()) continue;
     if (!list.empty()) list += ", ";
-    list += format.name;
+    list += row.export_name;
   }
   return list;
+}
+
+constexpr std::size_t kHelpColumn = 22;  // where an option's explanation starts
+constexpr std::size_t kHelpWidth = 80;
+
+// One line of --help for each question a writer asks: the option that answers it no and the
+// formats that ask it.
+std::string QuestionOptionsHelp() {
+  std::vector<std::string_view> options;
+  std::string text;
+  for (const WriterRow& row : Writers()) {
+    for (const WriterQuestion& question : row.questions) {
+      if (std::find(options.begin(), options.end(), question.option) != options.end()) continue;
+      options.push_back(question.option);
+      std::string formats;
+      for (const WriterRow& asking : Writers()) {
+        const bool asks = std::any_of(asking.questions.begin(), asking.questions.end(),
+                                      [&](const WriterQuestion& q) { return q.option == question.option; });
+        if (!asks || asking.export_name.empty()) continue;
+        formats += (formats.empty() ? "(" : ", ") + std::string(asking.export_name);
+      }
+      if (!formats.empty()) formats += ")";
+      std::string line = "  " + std::string(question.option);
+      line.resize(kHelpColumn, ' ');
+      line += "answer no to \"" + std::string(QuestionText(question)) + "\"";
+      if (line.size() + 1 + formats.size() <= kHelpWidth)
+        line += " " + formats;
+      else
+        line += "\n" + std::string(kHelpColumn, ' ') + formats;
+      text += line + "\n";
+    }
+  }
+  return text;
 }
 
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg.front() == '-'; }
@@ -89,7 +124,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--export") {
       const auto format = value();
       if (!format) return Refuse("--export needs a format: " + FormatList());
-      if (FindExportFormat(*format) == nullptr)
+      if (FindWriterByExportName(*format) == nullptr)
         return Refuse("unknown format '" + *format + "' (formats: " + FormatList() + ")");
       request.format = *format;
       exporting = true;
@@ -104,17 +139,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!file || file->empty()) return Refuse(arg + " needs a file name, or - for standard output");
       request.output = *file;
       export_options = true;
-    } else if (arg == "--no-color" || arg == "--no-colour") {
+    } else if (const WriterQuestion* question = FindQuestionByOption(arg)) {
       if (!takes_no_value()) return Refuse(arg + " takes no value");
-      request.colour = false;
-      export_options = true;
-    } else if (arg == "--no-fast-screens") {
-      if (!takes_no_value()) return Refuse(arg + " takes no value");
-      request.fast_screens = false;
-      export_options = true;
-    } else if (arg == "--no-clear-screen") {
-      if (!takes_no_value()) return Refuse(arg + " takes no value");
-      request.clear_screen = false;
+      request.declined.emplace_back(question->option);
       export_options = true;
     } else if (arg == "--rows") {
       const auto text = value();
@@ -160,10 +187,11 @@ std::string HelpText() {
       "out as the editor's Save menu would, without opening the editor.\n"
       "\n"
       "Formats:\n";
-  for (const ExportFormat& format : ExportFormats()) {
-    std::string name(format.name);
+  for (const WriterRow& row : Writers()) {
+    if (row.export_name.empty()) continue;
+    std::string name(row.export_name);
     name.resize(11, ' ');
-    text += "  " + name + std::string(format.summary) + "\n";
+    text += "  " + name + std::string(row.summary) + " (" + std::string(row.extension) + ")\n";
   }
   text +=
       "\n"
@@ -172,11 +200,9 @@ std::string HelpText() {
       "  --no-mouse          start the editor leaving the mouse to the terminal\n"
       "  --export FORMAT     write the design in FORMAT\n"
       "  -o, --output FILE   the output file; - for standard output (default: the name the\n"
-      "                      Save menu gives it, such as DEMO.PAS, beside the design)\n"
-      "  --no-color          answer no to \"Do you want color?\" (pascal, dbase)\n"
-      "  --no-fast-screens   answer no to \"Do you want fast screens?\" (pascal)\n"
-      "  --no-clear-screen   answer no to \"Do you want a Clear Screen at the beginning?\"\n"
-      "                      (ansi, ansi-utf8)\n"
+      "                      Save menu gives it, such as DEMO.PAS, beside the design)\n";
+  text += QuestionOptionsHelp();
+  text +=
       "  --rows FIRST,LAST   the rows a png shows (default 1,24)\n"
       "  -h, --help          show this help and exit\n"
       "      --version       show the version and exit\n"

@@ -10,13 +10,12 @@ namespace velm {
 
 // What the export is asked to do.
 struct ExportRequest {
-  std::string format;       // pascal, basic, c, asm, dbase, prolog, ansi, ascii, ansi-utf8, png
+  std::string format;       // a writer's export name: pascal, basic, ..., ansi-utf8, png
   std::string design_path;  // the .VSD file
   std::string output;       // empty: beside the design; "-": standard output
-  // The writers' questions, each answered yes unless turned off.
-  bool colour = true;        // "Do you want color?"
-  bool fast_screens = true;  // "Do you want fast screens?"
-  bool clear_screen = true;  // "Do you want a Clear Screen at the beginning?"
+  // The options of the writers' questions answered no ("--no-color"); every other question
+  // is answered yes.
+  std::vector<std::string> declined;
   // The rows a picture shows.
   int first_row = 1;
   int last_row = 24;

@@ -213,6 +213,13 @@ void RunCommandPass(Editor& ed) {
     ed.history.Record(ed.design, st, start, WaitingCommand(st));
     return;
   }
+  if (input.paste) {
+    // Text, never commands: placed as T places it, one step for undo.
+    st.LastKey = 0;
+    PlacePastedText(ed, *input.paste);
+    ed.history.Record(ed.design, st, start, WaitingCommand(st));
+    return;
+  }
   st.LastKey = input.key;
   const Command* command = FindCommand(Upcase(st.LastKey));
   if (command) {

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kTextColourLimit = 255;
 constexpr int kBackgroundColourLimit = 8;
+constexpr int kLargestColour = 255;
 // The number ReadDrawChar takes as "cancel", as the draw character prompt always has.
 constexpr int kCancelCharNumber = 72;
 
@@ -60,10 +61,16 @@ void HandleColourKey(Editor& ed) {
   const bool text_colour = st.LastKey == 'T' || st.LastKey == 't';
   const bool background = st.LastKey == 'B' || st.LastKey == 'b';
   const int limit = text_colour ? kTextColourLimit : kBackgroundColourLimit;
-  do {
+  for (;;) {
     ShowColourChoices(ed, limit);
-    ReadValue(ed, st.ColourNumber);  // an empty entry keeps the number typed before
-  } while (LowByte(st.ColourNumber) > limit);
+    std::int16_t number = st.ColourNumber;  // an empty entry keeps the number typed before
+    if (ReadValue(ed, number) && (number < 0 || number > kLargestColour)) {
+      Beep(ed);  // more than a cell's colour byte holds: refused, nothing changes
+      continue;
+    }
+    st.ColourNumber = number;
+    if (LowByte(st.ColourNumber) <= limit) break;
+  }
   if (text_colour) ed.design.CurFore = st.ColourNumber;
   if (background) ed.design.CurBack = st.ColourNumber;
   SetCellColours(ed.console, ed.design.CurFore, ed.design.CurBack);

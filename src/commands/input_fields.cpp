@@ -114,8 +114,13 @@ InputField BuildInputField(FieldType type, int col, int row, std::string_view ty
       const bool integer = type == FieldType::Integer;
       field.PascalSnippet =
           std::string(integer ? "GetIntVal(integervar," : "GetRealVal(realvar,") + c + "," + r + ");";
-      const std::string basic_head = "LOCATE " + r + "," + c + ":UPKEY%=0:INPUT; ";
-      field.BasicSnippet = basic_head + BasicNameThatFits(type, var_name, basic_head.size());
+      const std::string basic_head = "X= " + r + ":Y=" + c + ":" +
+                                     std::string(integer ? kBasicIntegerInputCall : kBasicRealInputCall) +
+                                     ": ";
+      constexpr std::string_view basic_tail = "=VAL(USER.STRING$)";
+      field.BasicSnippet = basic_head +
+                           BasicNameThatFits(type, var_name, basic_head.size() + basic_tail.size()) +
+                           std::string(basic_tail);
       field.DbaseSnippet =
           DbaseSnippet(integer ? " STORE 0 TO " : " STORE 0.00 TO ", var_name, at);
       field.PrologSnippet =

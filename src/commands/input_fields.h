@@ -16,7 +16,7 @@ enum class FieldType { Integer, Real, String };
 // NamedVariables is off: "integervar", "realvar", "Stringvar".
 std::string_view DefaultVariableName(FieldType type);
 
-// The name a field's BASIC snippet uses, so that INPUT and USER.STRING$ never meet a variable
+// The name a field's BASIC snippet uses, so that VAL and USER.STRING$ never meet a variable
 // of another type: a suffix of another type (% integer, ! or # real, $ string) is replaced by
 // the field's, and a name without one gets it where the program head's DEFINT I and
 // DEFSTR Q-S would give the name another type (COUNT as Integer, RATE as Real, CITY as String).
@@ -25,16 +25,16 @@ std::string BasicVariableName(FieldType type, std::string_view name);
 // The four snippets of a field at (col, row); `length` counts only for a String field. An
 // empty name stands for the type's own name (DefaultVariableName), so every snippet names a
 // variable.
-// The BASIC snippets take BasicVariableName; its Integer and Real INPUT keeps the cursor on
-// its line ("INPUT;", so a field on row 24 does not scroll the screen) and clears UPKEY% (so
-// going back with the up arrow from the next field stops at this one). The dBASE and Prolog
-// snippets give the position from 0 (row - 1, col - 1), as @ and cursor count; the Prolog
-// String snippet reads with readln.
+// The BASIC snippets take BasicVariableName. An Integer or Real field reads its entry through
+// the program's number input (kBasicIntegerInputCall, kBasicRealInputCall), which asks again
+// in place until the entry is a number of the field's type, and takes it with VAL. The dBASE
+// and Prolog snippets give the position from 0 (row - 1, col - 1), as @ and cursor count; the
+// Prolog String snippet reads with readln.
 // Each snippet is at most 80 characters. The dBASE snippet is two commands joined by LF CR;
 // when it would be longer than 80 the name is shortened alike in both commands, so the break
-// and both commands stay whole and name the same variable. The String BASIC snippet shortens
-// the name the same way so that it still ends in "=USER.STRING$". Other snippets are cut to
-// their first 80 characters.
+// and both commands stay whole and name the same variable. The BASIC snippets shorten the
+// name the same way so that they still end in "=USER.STRING$" or "=VAL(USER.STRING$)".
+// Other snippets are cut to their first 80 characters.
 InputField BuildInputField(FieldType type, int col, int row, std::string_view var_name,
                            int length);
 

@@ -24,10 +24,11 @@ void HandleTeletypeKey(Editor& ed) {
   d.HasTeletype = true;
   ClearMessageLine(ed);
   con.Write("Sound frequency --> ");
-  ReadIntegerAt(ed, st.TeletypeFrequency, kNumberCol, kStatusRow);
+  ReadIntegerAt(ed, st.TeletypeFrequency, kNumberCol, kStatusRow, 0);
   ClearMessageLine(ed);
   con.Write("Delay factor --> ");
-  ReadIntegerAt(ed, st.TeletypeDelay, kNumberCol, kStatusRow);
+  ReadIntegerAt(ed, st.TeletypeDelay, kNumberCol, kStatusRow, 0);
+  ShowStatusLine(ed);  // the numbers were typed over it
 
   con.TextColor(14);
   ClearMessageLine(ed);
@@ -42,16 +43,21 @@ void HandleTeletypeKey(Editor& ed) {
   line.Row = st.CursorRow;
   line.Frequency = st.TeletypeFrequency;
   line.DelayFactor = st.TeletypeDelay;
-  st.LineBuffer = con.Readln(kMaxText);
+  // Echoed as far as the row goes, and Enter not echoed: a text typed from row 24 or against
+  // the right edge would otherwise wrap or scroll the screen.
+  const auto room = static_cast<std::size_t>(std::max(kGridColumns - st.CursorCol + 1, 0));
+  st.LineBuffer = con.Readln(kMaxText, room, Console::LineEnd::Kept);
   line.Text = st.LineBuffer;
   ++d.TeletypeCount;
   d.Teletypes.Set(d.TeletypeCount, line);
 
+  // An empty text leaves the cursor block where it stood: the cell shows its design again.
+  if (st.LineBuffer.empty()) RestoreCursorCell(ed);
   // Past the text; column 80 at most, the next cursor move brings it back to 79.
   const int next_col = st.CursorCol + static_cast<int>(st.LineBuffer.size()) + 1;
   st.CursorCol = static_cast<std::int16_t>(std::min(next_col, kGridColumns));
-  con.GotoXY(st.CursorCol, st.CursorRow);
   ShowStatusLine(ed);
+  ShowCursorWithoutPainting(ed);
 }
 
 namespace {

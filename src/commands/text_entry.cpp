@@ -54,6 +54,20 @@ void HandleTextKey(Editor& ed) {
   PlaceLineBuffer(ed);
 }
 
+void PlacePastedText(Editor& ed, const PastedText& text) {
+  EditorState& st = ed.state;
+  const int first_row = st.CursorRow;
+  const int last_row = kStatusRow - 1;  // the StatusLine's row is no design row a cursor reaches
+  for (std::size_t i = 0; i < text.lines.size() && first_row + static_cast<int>(i) <= last_row; ++i) {
+    st.CursorRow = static_cast<std::int16_t>(first_row + static_cast<int>(i));
+    st.CursorMode = false;
+    st.LineBuffer = text.lines[i].substr(0, kMaxText);
+    PlaceLineBuffer(ed);
+  }
+  st.CursorRow = static_cast<std::int16_t>(first_row);
+  ShowStatusLine(ed);
+}
+
 void HandleCentredTextKey(Editor& ed) {
   EditorState& st = ed.state;
   BeginTextEntry(ed);

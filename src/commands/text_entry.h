@@ -22,6 +22,11 @@ void HandleTextKey(Editor& ed);
 // Enter (13) in LastKey.
 void HandleCentredTextKey(Editor& ed);
 
+// Text pasted at the command level: each line placed as T places its line, the first from the
+// cursor, each next one a row further down from the same column, as far as row 24; the
+// cursor stays on the first character, in Cursor mode, as after T.
+void PlacePastedText(Editor& ed, const PastedText& text);
+
 // Where Ctrl-T text of `length` characters starts, given the column it started at and the
 // column used for the previous length: 1 sticks once reached.
 int CentredTextColumn(int start_col, int current_col, int length);

@@ -1,10 +1,15 @@
 #include "editor/console.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/dos_files.h"
 
 namespace velm {
+
+namespace {
+constexpr std::size_t kNumberLength = 5;  // the characters a number prompt takes
+}  // namespace
 
 void VideoWrite(Console& console, int col0, int row0, std::uint8_t attr, std::string_view text) {
   if (text.size() > kMaxText) text = text.substr(0, kMaxText);
@@ -65,25 +70,32 @@ std::optional<std::int16_t> ParseNumber(std::string_view text) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
 }
 
-void ReadIntegerAt(Editor& ed, std::int16_t& value, int col, int row) {
+void ReadIntegerAt(Editor& ed, std::int16_t& value, int col, int row, std::int16_t smallest) {
   ed.console.GotoXY(col, row);
   for (;;) {
-    const std::optional<std::int16_t> number = ParseNumber(ed.console.Readln(5));
-    if (number) {
+    const std::optional<std::int16_t> number =
+        ParseNumber(ed.console.Readln(kNumberLength, Console::kEchoAll, Console::LineEnd::Kept));
+    if (number && *number >= smallest) {
       value = *number;
       return;
     }
-    value = 0;
     Beep(ed);
     ClearMessageLine(ed);
-    ed.console.Write("Integer number expected --> ");
+    if (number) {
+      ed.console.Write("Number from " + std::to_string(smallest) + " to " +
+                       std::to_string(std::numeric_limits<std::int16_t>::max()) + " expected --> ");
+    } else {
+      value = 0;
+      ed.console.Write("Integer number expected --> ");
+    }
+    ShowStatusLine(ed);
     ed.console.GotoXY(col, row);
   }
 }
 
 bool ReadValue(Editor& ed, std::int16_t& value) {
   for (;;) {
-    const std::string line = ed.console.Readln(5);
+    const std::string line = ed.console.Readln(kNumberLength);
     if (line.empty()) {
       ed.state.CursorMode = true;
       return false;
@@ -108,14 +120,19 @@ std::string UpperStr(std::string_view text) {
   return upper;
 }
 
-bool NameHasDot(const EditorState& state) {
+bool NameHasDot(std::string_view name) {
   // Only the file's own name counts: ../menu and MY.DESIGNS/MENU still get their extension.
-  return DosBaseName(state.ProgramName).find('.') != std::string_view::npos;
+  return DosBaseName(name).find('.') != std::string_view::npos;
 }
 
 std::string FileNameWithDefault(const EditorState& state, std::string_view extension) {
-  if (NameHasDot(state)) return state.ProgramName;
-  return state.ProgramName + std::string(extension);
+  return FileNameWithDefault(std::string_view(state.ProgramName), extension);
+}
+
+std::string FileNameWithDefault(std::string_view name, std::string_view extension) {
+  std::string file_name(name);
+  if (!NameHasDot(name)) file_name += extension;
+  return file_name;
 }
 
 void SetCursorSize(Editor& ed, int lines) {

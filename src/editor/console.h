@@ -3,6 +3,7 @@
 // row 25), the direct path into screen memory, the cursor cell, the full redraw and the small
 // prompt routines every command uses.
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +59,12 @@ bool AskYesNo(Editor& ed);
 std::optional<std::int16_t> ParseNumber(std::string_view text);
 
 // Reads a number typed at (col, row), asking again with "Integer number expected --> " until
-// one is typed; an empty line is not a number.
-void ReadIntegerAt(Editor& ed, std::int16_t& value, int col, int row);
+// one is typed; an empty line is not a number. A number below `smallest` is refused with a
+// beep and leaves `value` as it was. Enter is not echoed, so an entry on the last row does
+// not scroll the screen; the StatusLine is drawn again before each new try, so no earlier
+// entry shows through there.
+void ReadIntegerAt(Editor& ed, std::int16_t& value, int col, int row,
+                   std::int16_t smallest = std::numeric_limits<std::int16_t>::min());
 
 // Reads a number at the console cursor. An empty line sets Cursor mode and leaves `value`;
 // a bad one stores 0, beeps and asks again with "Bad value. Number expected. Value --> ".
@@ -69,10 +74,12 @@ bool ReadValue(Editor& ed, std::int16_t& value);
 // The text cut to 80 characters with a..z made capitals.
 std::string UpperStr(std::string_view text);
 
-// True when the last part of ProgramName (after any folder) holds a dot.
-bool NameHasDot(const EditorState& state);
+// True when the last part of the name (after any folder) holds a dot.
+bool NameHasDot(std::string_view name);
 // ProgramName as a file name: used as typed when it holds a dot, else with the extension added.
 std::string FileNameWithDefault(const EditorState& state, std::string_view extension);
+// The same rule for any name: the export names its output as the Save menu would.
+std::string FileNameWithDefault(std::string_view name, std::string_view extension);
 
 // The hardware cursor covers the bottom n scan lines: 7 is a full block; outside 1..7 gives 6.
 void SetCursorSize(Editor& ed, int lines);

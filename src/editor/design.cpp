@@ -19,6 +19,7 @@ InputField InputFieldTable::Get(int slot) const {
 void InputFieldTable::Set(int slot, const InputField& field) {
   if (!Contains(slot)) return;
   const auto i = static_cast<std::size_t>(slot - 1);
+  changed_.Mark(i);
   pascal_[i] = CutText(field.PascalSnippet);
   basic_[i] = CutText(field.BasicSnippet);
   dbase_[i] = CutText(field.DbaseSnippet);
@@ -26,7 +27,10 @@ void InputFieldTable::Set(int slot, const InputField& field) {
 }
 
 void InputFieldTable::SetPascalSnippet(int slot, const std::string& text) {
-  if (Contains(slot)) pascal_[static_cast<std::size_t>(slot - 1)] = CutText(text);
+  if (!Contains(slot)) return;
+  const auto i = static_cast<std::size_t>(slot - 1);
+  changed_.Mark(i);
+  pascal_[i] = CutText(text);
 }
 
 TeletypeLine TeletypeTable::Get(int slot) const {
@@ -38,6 +42,7 @@ TeletypeLine TeletypeTable::Get(int slot) const {
 void TeletypeTable::Set(int slot, const TeletypeLine& line) {
   if (!Contains(slot)) return;
   const auto i = static_cast<std::size_t>(slot - 1);
+  changed_.Mark(i);
   col_[i] = line.Col;
   row_[i] = line.Row;
   frequency_[i] = line.Frequency;
@@ -46,13 +51,17 @@ void TeletypeTable::Set(int slot, const TeletypeLine& line) {
   text_[i] = CutText(line.Text);
 }
 
-void InputFieldTable::Empty() { pascal_.fill(" "); }
+void InputFieldTable::Empty() {
+  pascal_.fill(" ");
+  changed_.MarkAll();
+}
 
 void TeletypeTable::Empty() {
   col_.fill(0);
   row_.fill(0);
   delay_.fill(0);
   text_.fill(" ");
+  changed_.MarkAll();
 }
 
 namespace {

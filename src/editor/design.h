@@ -2,8 +2,14 @@
 // The one document the editor edits, and the editor's own state. Nothing here touches the
 // screen or the keyboard.
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+
+#include "platform/dos_files.h"
 
 namespace velm {
 
@@ -12,8 +18,39 @@ inline constexpr int kGridRows = 25;
 inline constexpr int kTableSlots = 100;
 inline constexpr std::size_t kMaxText = 80;  // every text the system holds is at most this long
 
+// Which of the N parts of a grid or a table changed since the undo history last looked, so
+// that it compares only those. A new or copied grid or table is changed whole. The marks are
+// no part of what is held: two grids with the same cells are equal whatever their marks.
+template <std::size_t N>
+class ChangeMarks {
+ public:
+  ChangeMarks() { MarkAll(); }
+  ChangeMarks(const ChangeMarks&) { MarkAll(); }
+  ChangeMarks& operator=(const ChangeMarks&) {
+    MarkAll();
+    return *this;
+  }
+  void Mark(std::size_t part) { words_[part / 64] |= std::uint64_t{1} << (part % 64); }
+  void MarkAll() {
+    for (std::size_t part = 0; part < N; ++part) Mark(part);
+  }
+  bool Marked(std::size_t part) const { return (words_[part / 64] >> (part % 64)) & 1; }
+  // Calls act(part) for each marked part, in order.
+  template <typename Act>
+  void ForEachMarked(Act act) const {
+    for (std::size_t w = 0; w < words_.size(); ++w)
+      for (std::uint64_t bits = words_[w]; bits != 0; bits &= bits - 1)
+        act(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+  }
+  void Forget() { words_.fill(0); }
+  bool operator==(const ChangeMarks&) const { return true; }
+
+ private:
+  std::array<std::uint64_t, (N + 63) / 64> words_{};
+};
+
 // 80 x 25 bytes indexed [column 1..80, row 1..25]. A position off the grid reads as 0 and
-// writes nowhere, so no command can write outside it.
+// writes nowhere, so no command can write outside it. The grid marks each column it changes.
 class CellGrid {
  public:
   static constexpr bool Contains(int col, int row) {
@@ -23,9 +60,23 @@ class CellGrid {
     return Contains(col, row) ? cells_[Index(col, row)] : 0;
   }
   void Set(int col, int row, std::uint8_t value) {
-    if (Contains(col, row)) cells_[Index(col, row)] = value;
+    if (!Contains(col, row)) return;
+    std::uint8_t& cell = cells_[Index(col, row)];
+    if (cell == value) return;
+    cell = value;
+    changed_.Mark(static_cast<std::size_t>(col - 1));
   }
-  void Fill(std::uint8_t value) { cells_.fill(value); }
+  void Fill(std::uint8_t value) {
+    cells_.fill(value);
+    changed_.MarkAll();
+  }
+  // The 25 cells of column 1..80, row 1 first.
+  std::span<const std::uint8_t, kGridRows> Column(int col) const {
+    return std::span<const std::uint8_t, kGridRows>(cells_.data() + Index(col, 1), kGridRows);
+  }
+  // The marks: which columns (0 for column 1) may have changed since ForgetChanges.
+  const ChangeMarks<kGridColumns>& Changes() const { return changed_; }
+  void ForgetChanges() { changed_.Forget(); }
   bool operator==(const CellGrid&) const = default;
 
  private:
@@ -33,6 +84,7 @@ class CellGrid {
     return static_cast<std::size_t>((col - 1) * kGridRows + (row - 1));
   }
   std::array<std::uint8_t, kGridColumns * kGridRows> cells_{};
+  ChangeMarks<kGridColumns> changed_;
 };
 
 // The rectangle of the screen in use; empty when FirstCol > LastCol or FirstRow > LastRow.
@@ -44,6 +96,12 @@ struct UsedArea {
   bool Empty() const { return FirstCol > LastCol || FirstRow > LastRow; }
   bool operator==(const UsedArea&) const = default;
 };
+
+// What the BASIC snippet of an Integer or Real field calls: the BASIC program's number
+// input at line 56000 (an integer) or 56010 (a real), which the BASIC writer adds to a
+// program whose fields call it. The value comes back as text in USER.STRING$.
+inline constexpr std::string_view kBasicIntegerInputCall = "GOSUB 56000";
+inline constexpr std::string_view kBasicRealInputCall = "GOSUB 56010";
 
 // The four source snippets the writers emit for one input field.
 struct InputField {
@@ -66,7 +124,7 @@ struct TeletypeLine {
 };
 
 // Slots 1..100 held as parallel arrays, one per field. A slot number outside 1..100 reads as
-// an empty entry and writes nowhere.
+// an empty entry and writes nowhere. A table marks each slot it changes.
 class InputFieldTable {
  public:
   static constexpr bool Contains(int slot) { return slot >= 1 && slot <= kTableSlots; }
@@ -76,10 +134,14 @@ class InputFieldTable {
   // What ResetDesign leaves: every Pascal snippet one blank, the other texts as they were
   // (only slots up to the count are read).
   void Empty();
+  // The marks: which slots (0 for slot 1) may have changed since ForgetChanges.
+  const ChangeMarks<kTableSlots>& Changes() const { return changed_; }
+  void ForgetChanges() { changed_.Forget(); }
   bool operator==(const InputFieldTable&) const = default;
 
  private:
   std::array<std::string, kTableSlots> pascal_, basic_, dbase_, prolog_;
+  ChangeMarks<kTableSlots> changed_;
 };
 
 class TeletypeTable {
@@ -90,11 +152,14 @@ class TeletypeTable {
   // What ResetDesign leaves: in every slot Col, Row and DelayFactor 0 and the text one blank;
   // Frequency and Fore as they were (only slots up to the count are read).
   void Empty();
+  const ChangeMarks<kTableSlots>& Changes() const { return changed_; }
+  void ForgetChanges() { changed_.Forget(); }
   bool operator==(const TeletypeTable&) const = default;
 
  private:
   std::array<std::int16_t, kTableSlots> col_{}, row_{}, frequency_{}, delay_{}, fore_{};
   std::array<std::string, kTableSlots> text_;
+  ChangeMarks<kTableSlots> changed_;
 };
 
 // What ResetDesign does with a field of the document.
@@ -147,6 +212,12 @@ void ForEachField(SomeDesign& d, Visit&& visit) {
 // The three characters 17, 196, 217: the picture of the Enter key.
 inline const std::string kEnterSymbol = "\x11\xC4\xD9";
 
+// A design file as it stood on disk: where (an absolute path) and which version.
+struct DesignOnDisk {
+  std::string path;
+  FileStamp stamp;
+};
+
 struct EditorState {
   std::int16_t CursorCol = 40;
   std::int16_t CursorRow = 12;
@@ -186,6 +257,9 @@ struct EditorState {
   std::int16_t TeletypeDelay = 0;
   // The mouse: its first button went down on a design cell and is still held.
   bool MouseHeld = false;
+  // The design file as this editor last loaded or saved it, so that F can tell when another
+  // program (a second editor) has replaced it since.
+  std::optional<DesignOnDisk> DiskVersion;
 };
 
 // Empties the grids and the tables, as ForEachField says for each field: UsedArea,

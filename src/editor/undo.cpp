@@ -1,6 +1,8 @@
 #include "editor/undo.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "editor/console.h"
 
@@ -8,18 +10,17 @@ namespace velm {
 
 namespace {
 
-// The picture of a design: every field of ForEachField at a fixed offset, so that two
-// pictures compare byte by byte and a step is a list of changed runs. The UsedArea comes
-// last, so a change of it alone is easy to tell.
-constexpr std::size_t kTextBytes = 1 + kMaxText;  // length, then the text padded
-constexpr std::size_t kUsedBytes = 4 * 2;
+// The picture of a design: every field of ForEachField at a fixed offset (a text as its
+// length and then its 80 characters padded), so that two pictures compare byte by byte and
+// a step is a list of changed runs.
 // Equal bytes shorter than this between two changes stay inside one run: a run's header
 // costs about as much.
 constexpr std::size_t kRunGap = 4;
 
 class PictureWriter {
  public:
-  explicit PictureWriter(std::vector<std::uint8_t>& out) : out_(out) { out_.clear(); }
+  // Appends to `out`.
+  explicit PictureWriter(std::vector<std::uint8_t>& out) : out_(out) {}
   void Put(std::uint8_t value) { out_.push_back(value); }
   void Put(bool value) { Put(static_cast<std::uint8_t>(value ? 1 : 0)); }
   void Put(std::int16_t value) {
@@ -33,28 +34,11 @@ class PictureWriter {
     out_.insert(out_.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
     out_.insert(out_.end(), kMaxText - length, 0);
   }
-  void Put(const CellGrid& grid) {
-    for (int col = 1; col <= kGridColumns; ++col)
-      for (int row = 1; row <= kGridRows; ++row) Put(grid.Get(col, row));
+  void Put(std::span<const std::uint8_t, kGridRows> cells) {
+    out_.insert(out_.end(), cells.begin(), cells.end());
   }
   void Put(const UsedArea& used) {
     for (const std::int16_t value : {used.FirstCol, used.LastCol, used.FirstRow, used.LastRow}) Put(value);
-  }
-  void Put(const InputFieldTable& table) {
-    for (int slot = 1; slot <= kTableSlots; ++slot) {
-      const InputField field = table.Get(slot);
-      for (const std::string* text : {&field.PascalSnippet, &field.BasicSnippet, &field.DbaseSnippet,
-                                      &field.PrologSnippet})
-        Put(*text);
-    }
-  }
-  void Put(const TeletypeTable& table) {
-    for (int slot = 1; slot <= kTableSlots; ++slot) {
-      const TeletypeLine line = table.Get(slot);
-      for (const std::int16_t value : {line.Col, line.Row, line.Frequency, line.DelayFactor, line.Fore})
-        Put(value);
-      Put(line.Text);
-    }
   }
 
  private:
@@ -108,14 +92,96 @@ class PictureReader {
   std::size_t at_ = 0;
 };
 
+// How the picture is cut for comparing: each grid into its columns, each table into its
+// slots, every other field whole. The design marks the columns and slots it changes; the
+// small fields are compared after every pass.
+std::size_t ChunkCount(const CellGrid&) { return kGridColumns; }
+std::size_t ChunkCount(const InputFieldTable&) { return kTableSlots; }
+std::size_t ChunkCount(const TeletypeTable&) { return kTableSlots; }
+template <typename Field>
+std::size_t ChunkCount(const Field&) { return 1; }
+
+// Calls act(i) for each chunk of the field that may have changed since the last pass.
+template <typename Field, typename Act>
+void ForEachMayHaveChanged(const Field& field, Act act) {
+  if constexpr (requires { field.Changes(); }) field.Changes().ForEachMarked(act);
+  else act(std::size_t{0});
+}
+
+void PutChunk(PictureWriter& w, const CellGrid& grid, std::size_t i) {
+  w.Put(grid.Column(static_cast<int>(i) + 1));
+}
+void PutChunk(PictureWriter& w, const InputFieldTable& table, std::size_t i) {
+  const InputField field = table.Get(static_cast<int>(i) + 1);
+  for (const std::string* text : {&field.PascalSnippet, &field.BasicSnippet, &field.DbaseSnippet,
+                                  &field.PrologSnippet})
+    w.Put(*text);
+}
+void PutChunk(PictureWriter& w, const TeletypeTable& table, std::size_t i) {
+  const TeletypeLine line = table.Get(static_cast<int>(i) + 1);
+  for (const std::int16_t value : {line.Col, line.Row, line.Frequency, line.DelayFactor, line.Fore})
+    w.Put(value);
+  w.Put(line.Text);
+}
+template <typename Field>
+void PutChunk(PictureWriter& w, const Field& field, std::size_t) { w.Put(field); }
+
+template <typename Field>
+void ForgetChanges(Field& field) {
+  if constexpr (requires { field.ForgetChanges(); }) field.ForgetChanges();
+}
+
+// Calls act(chunk, field, i) for every chunk of the picture in order: chunk counts from 0
+// over the whole picture, i within its field.
+template <typename SomeDesign, typename Act>
+void ForEachChunk(SomeDesign& d, Act act) {
+  std::size_t chunk = 0;
+  ForEachField(d, [&](auto& field, OnReset) {
+    for (std::size_t i = 0; i < ChunkCount(field); ++i) act(chunk++, field, i);
+  });
+}
+
+}  // namespace
+
+// Where each chunk lies in the picture, worked out once from a blank design.
+struct UndoHistory::Layout {
+  std::vector<std::size_t> offset;  // one more than there are chunks: the picture's size last
+  std::size_t used_chunk = 0;       // the UsedArea's
+
+  Layout() {
+    const Design blank;
+    std::vector<std::uint8_t> bytes;
+    PictureWriter w(bytes);
+    ForEachChunk(blank, [&](std::size_t chunk, const auto& field, std::size_t i) {
+      offset.push_back(bytes.size());
+      if constexpr (std::is_same_v<std::decay_t<decltype(field)>, UsedArea>) used_chunk = chunk;
+      PutChunk(w, field, i);
+    });
+    offset.push_back(bytes.size());
+  }
+  std::size_t Length(std::size_t chunk) const { return offset[chunk + 1] - offset[chunk]; }
+};
+
+const UndoHistory::Layout& UndoHistory::TheLayout() {
+  static const Layout layout;
+  return layout;
+}
+
+namespace {
+
 void TakePicture(const Design& d, std::vector<std::uint8_t>& out) {
+  out.clear();
   PictureWriter w(out);
-  ForEachField(d, [&](const auto& field, OnReset) { w.Put(field); });
+  ForEachChunk(d, [&](std::size_t, const auto& field, std::size_t i) { PutChunk(w, field, i); });
 }
 
 void ShowPicture(const std::vector<std::uint8_t>& picture, Design& d) {
   PictureReader r(picture);
   ForEachField(d, [&](auto& field, OnReset) { r.Get(field); });
+}
+
+void ForgetChanges(Design& d) {
+  ForEachField(d, [](auto& field, OnReset) { ForgetChanges(field); });
 }
 
 void PutNumber(std::vector<std::uint8_t>& out, std::size_t value) {
@@ -132,37 +198,44 @@ std::size_t GetNumber(const std::vector<std::uint8_t>& in, std::size_t& at) {
   }
 }
 
-// The runs where `other` differs from `picture`, holding the bytes of `other`: each run is the
-// gap since the last run's end, its length and its bytes.
-std::vector<std::uint8_t> ChangedRuns(const std::vector<std::uint8_t>& picture,
-                                      const std::vector<std::uint8_t>& other) {
-  std::vector<std::uint8_t> runs;
-  std::size_t end_of_last = 0;
-  std::size_t i = 0;
-  const std::size_t size = picture.size();
-  while (i < size) {
-    if (picture[i] == other[i]) {
-      ++i;
-      continue;
+// Builds a step's runs from the differing bytes given in increasing offsets: each run is the
+// gap since the last run's end, its length and its bytes. Equal bytes fewer than kRunGap
+// between two differences stay inside one run, taken from `same`, the picture that holds them
+// on both sides.
+class RunWriter {
+ public:
+  explicit RunWriter(const std::vector<std::uint8_t>& same) : same_(same) {}
+  void Add(std::size_t offset, const std::uint8_t* bytes, std::size_t length) {
+    if (!pending_.empty() && offset - pending_end_ < kRunGap) {
+      pending_.insert(pending_.end(), same_.begin() + static_cast<std::ptrdiff_t>(pending_end_),
+                      same_.begin() + static_cast<std::ptrdiff_t>(offset));
+    } else {
+      Flush();
+      pending_start_ = offset;
     }
-    const std::size_t start = i;
-    std::size_t end = i + 1;  // one past the last differing byte
-    for (;;) {
-      std::size_t j = end;
-      while (j < size && j < end + kRunGap && picture[j] == other[j]) ++j;
-      if (j >= size || j == end + kRunGap) break;
-      end = j + 1;  // another change close by: the run goes on over it
-    }
-    PutNumber(runs, start - end_of_last);
-    PutNumber(runs, end - start);
-    runs.insert(runs.end(), other.begin() + static_cast<std::ptrdiff_t>(start),
-                other.begin() + static_cast<std::ptrdiff_t>(end));
-    end_of_last = end;
-    i = end;
+    pending_.insert(pending_.end(), bytes, bytes + length);
+    pending_end_ = offset + length;
   }
-  runs.shrink_to_fit();
-  return runs;
-}
+  std::vector<std::uint8_t> Finish() {
+    Flush();
+    runs_.shrink_to_fit();
+    return std::move(runs_);
+  }
+
+ private:
+  void Flush() {
+    if (pending_.empty()) return;
+    PutNumber(runs_, pending_start_ - end_of_last_);
+    PutNumber(runs_, pending_.size());
+    runs_.insert(runs_.end(), pending_.begin(), pending_.end());
+    end_of_last_ = pending_end_;
+    pending_.clear();
+  }
+  const std::vector<std::uint8_t>& same_;
+  std::vector<std::uint8_t> runs_;
+  std::vector<std::uint8_t> pending_;
+  std::size_t pending_start_ = 0, pending_end_ = 0, end_of_last_ = 0;
+};
 
 // Calls act(offset, bytes, length) for each run.
 template <typename Act>
@@ -176,24 +249,6 @@ void ForEachRun(std::vector<std::uint8_t>& runs, Act act) {
     at += length;
     offset += length;
   }
-}
-
-bool SameDesignPart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  return std::equal(a.begin(), a.end() - kUsedBytes, b.begin());
-}
-
-// The same as far as a picture goes, the UsedArea aside: the quick test every pass makes
-// before it takes a picture.
-bool SameDesignPart(const Design& a, Design b) {
-  b.Used = a.Used;
-  return a == b;
-}
-
-// The UsedArea into the picture's last bytes, where TakePicture writes it.
-void PutUsedArea(const UsedArea& used, std::vector<std::uint8_t>& picture) {
-  std::vector<std::uint8_t> bytes;
-  PictureWriter(bytes).Put(used);
-  std::copy(bytes.begin(), bytes.end(), picture.end() - static_cast<std::ptrdiff_t>(kUsedBytes));
 }
 
 void ShowUndoneDesign(Editor& ed) {
@@ -212,65 +267,110 @@ UndoHistory::PassStart UndoHistory::StartOfPass(const EditorState& state, bool p
   return PassStart{state.CursorCol, state.CursorRow, painting};
 }
 
-void UndoHistory::Reset(const Design& design) {
+void UndoHistory::Reset(Design& design) {
   TakePicture(design, picture_);
-  last_ = design;
+  ForgetChanges(design);
   done_.clear();
   undone_.clear();
+  open_.clear();
   painting_run_ = false;
 }
 
-void UndoHistory::Record(const Design& design, const EditorState& state, const PassStart& start,
+void UndoHistory::Record(Design& design, const EditorState& state, const PassStart& start,
                          Waiting waiting) {
   if (picture_.empty()) {
     Reset(design);
     return;
   }
-  if (SameDesignPart(design, last_)) {
-    NoStep(design, start, waiting);
-    return;
-  }
-  last_ = design;
-  std::vector<std::uint8_t>& now = scratch_;
-  TakePicture(design, now);
-  if (SameDesignPart(picture_, now)) {  // a change a picture does not keep
-    NoStep(design, start, waiting);
+  // Only the chunks the design marked, and the small fields, are compared with the picture;
+  // those that differ are kept, with their new bytes, in changed_ and fresh_.
+  const Layout& layout = TheLayout();
+  changed_.clear();
+  fresh_.clear();
+  PictureWriter w(fresh_);
+  std::size_t first_chunk = 0;  // the field's
+  ForEachField(std::as_const(design), [&](const auto& field, OnReset) {
+    ForEachMayHaveChanged(field, [&](std::size_t i) {
+      const std::size_t chunk = first_chunk + i;
+      const std::size_t at = fresh_.size();
+      PutChunk(w, field, i);
+      const auto old = picture_.begin() + static_cast<std::ptrdiff_t>(layout.offset[chunk]);
+      if (std::equal(fresh_.begin() + static_cast<std::ptrdiff_t>(at), fresh_.end(), old))
+        fresh_.resize(at);
+      else
+        changed_.push_back(chunk);
+    });
+    first_chunk += ChunkCount(field);
+  });
+  ForgetChanges(design);
+  const bool used_changed =
+      std::find(changed_.begin(), changed_.end(), layout.used_chunk) != changed_.end();
+  if (changed_.size() == (used_changed ? 1u : 0u)) {
+    NoStep(start, waiting);
     return;
   }
   if (start.Painting && painting_run_ && !done_.empty()) {
     // The run so far and this pass become one step from the design before the run.
     Step& run = done_.back();
-    std::vector<std::uint8_t> before = picture_;
-    ForEachRun(run.runs, [&](std::size_t offset, const std::uint8_t* bytes, std::size_t length) {
-      std::copy(bytes, bytes + length, before.begin() + static_cast<std::ptrdiff_t>(offset));
-    });
-    run.runs = ChangedRuns(now, before);
     run.AfterCol = state.CursorCol;
     run.AfterRow = state.CursorRow;
   } else {
+    CloseRun();
     Step step;
     step.BeforeCol = start.CursorCol;
     step.BeforeRow = start.CursorRow;
     step.AfterCol = state.CursorCol;
     step.AfterRow = state.CursorRow;
-    step.runs = ChangedRuns(now, picture_);
     done_.push_back(std::move(step));
     if (done_.size() > kMaxSteps) done_.pop_front();
   }
+  // The bytes before the step of each chunk it changes first, then the new bytes in place.
+  std::size_t at = 0;
+  for (const std::size_t changed : changed_) {
+    const auto old = picture_.begin() + static_cast<std::ptrdiff_t>(layout.offset[changed]);
+    const auto length = static_cast<std::ptrdiff_t>(layout.Length(changed));
+    open_.try_emplace(changed, old, old + length);
+    std::copy(fresh_.begin() + static_cast<std::ptrdiff_t>(at),
+              fresh_.begin() + static_cast<std::ptrdiff_t>(at) + length, old);
+    at += static_cast<std::size_t>(length);
+  }
   undone_.clear();
   painting_run_ = start.Painting;
-  picture_.swap(now);
+  if (!painting_run_) CloseRun();
 }
 
-void UndoHistory::NoStep(const Design& design, const PassStart& start, Waiting waiting) {
+void UndoHistory::NoStep(const PassStart& start, Waiting waiting) {
   if (start.Painting) return;  // the painting run goes on, and takes its moves with it
   painting_run_ = false;
+  CloseRun();
   // A UsedArea grown by moves (or narrowed by a save) with no command waiting for a corner
   // is the design as the next command finds it, and what its undo gives back. Moves to a
   // pending command's corner wait, and go with its step.
-  if (waiting == Waiting::ForCorner) return;
-  last_.Used = design.Used;
-  PutUsedArea(design.Used, picture_);
+  if (waiting == Waiting::ForCorner || changed_.empty()) return;
+  const Layout& layout = TheLayout();
+  std::copy(fresh_.begin(), fresh_.end(),
+            picture_.begin() + static_cast<std::ptrdiff_t>(layout.offset[layout.used_chunk]));
+}
+
+void UndoHistory::CloseRun() {
+  if (open_.empty()) return;
+  const Layout& layout = TheLayout();
+  RunWriter runs(picture_);
+  for (const auto& [chunk, before] : open_) {
+    const std::size_t offset = layout.offset[chunk];
+    std::size_t i = 0;
+    while (i < before.size()) {
+      if (before[i] == picture_[offset + i]) {
+        ++i;
+        continue;
+      }
+      const std::size_t first = i;
+      while (i < before.size() && before[i] != picture_[offset + i]) ++i;
+      runs.Add(offset + first, before.data() + first, i - first);
+    }
+  }
+  done_.back().runs = runs.Finish();
+  open_.clear();
 }
 
 void UndoHistory::Swap(Step& step, Design& design) {
@@ -278,10 +378,11 @@ void UndoHistory::Swap(Step& step, Design& design) {
     std::swap_ranges(bytes, bytes + length, picture_.begin() + static_cast<std::ptrdiff_t>(offset));
   });
   ShowPicture(picture_, design);
-  last_ = design;
+  ForgetChanges(design);
 }
 
 bool UndoHistory::Undo(Design& design, EditorState& state) {
+  CloseRun();
   if (done_.empty()) return false;
   Step step = std::move(done_.back());
   done_.pop_back();
@@ -294,6 +395,7 @@ bool UndoHistory::Undo(Design& design, EditorState& state) {
 }
 
 bool UndoHistory::Redo(Design& design, EditorState& state) {
+  CloseRun();
   if (undone_.empty()) return false;
   Step step = std::move(undone_.back());
   undone_.pop_back();
@@ -306,7 +408,9 @@ bool UndoHistory::Redo(Design& design, EditorState& state) {
 }
 
 std::size_t UndoHistory::MemoryBytes() const {
-  std::size_t bytes = sizeof *this + picture_.capacity() + scratch_.capacity();  // last_ too
+  std::size_t bytes = sizeof *this + picture_.capacity() + fresh_.capacity() +
+                      changed_.capacity() * sizeof(std::size_t);
+  for (const auto& [chunk, before] : open_) bytes += sizeof chunk + before.capacity();
   for (const auto* steps : {&done_, &undone_})
     for (const Step& step : *steps) bytes += sizeof step + step.runs.capacity();
   return bytes;

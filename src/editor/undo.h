@@ -13,12 +13,15 @@
 // the loop's table is undoable without any work here.
 //
 // A step keeps only the bytes it changed, of a fixed-layout picture of the design, and swaps
-// them with the design's on undo and again on redo. At most kMaxSteps steps are kept; the
+// them with the design's on undo and again on redo. The grids and the tables mark the columns
+// and slots they change, so a pass compares only those (and the few small fields) with the
+// picture: a pass that changes one cell costs a few column compares, not the whole design. At most kMaxSteps steps are kept; the
 // oldest is dropped first. A step's size is bounded by the picture's size, so the memory is
 // bounded whatever the design: about 6 kB for a step that changes every cell of the screen.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "editor/design.h"
@@ -46,10 +49,11 @@ class UndoHistory {
   enum class Waiting { Nothing, ForCorner };
 
   // Takes the design as the starting point and drops every step.
-  void Reset(const Design& design);
+  void Reset(Design& design);
   // After a pass: a change becomes a step (or joins the painting run), and the redo steps
-  // go. Without a starting point yet, the design becomes it.
-  void Record(const Design& design, const EditorState& state, const PassStart& start,
+  // go. Without a starting point yet, the design becomes it. Only what the design marked as
+  // changed since the last call is compared, and the marks are then forgotten.
+  void Record(Design& design, const EditorState& state, const PassStart& start,
               Waiting waiting = Waiting::Nothing);
 
   // Takes back the last step, or does it again: the design as it was (the current colours
@@ -69,17 +73,24 @@ class UndoHistory {
     // Runs of (offset, length, bytes): the picture's bytes on the other side of the step.
     std::vector<std::uint8_t> runs;
   };
+  struct Layout;  // where each chunk (a grid's column, a table's slot, a small field) lies
+  static const Layout& TheLayout();
 
   // A pass that made no step: it ends a painting run, or its UsedArea becomes the starting
   // point of the next step.
-  void NoStep(const Design& design, const PassStart& start, Waiting waiting);
+  void NoStep(const PassStart& start, Waiting waiting);
+  // Writes the runs of the last step from open_, and empties it.
+  void CloseRun();
   void Swap(Step& step, Design& design);
 
   std::vector<std::uint8_t> picture_;  // the design after the last step, empty before Reset
-  std::vector<std::uint8_t> scratch_;  // the picture being taken, kept for its memory
-  Design last_;                        // the design as the picture shows it, for a quick test
+  std::vector<std::size_t> changed_;   // the pass's changed chunks, in order
+  std::vector<std::uint8_t> fresh_;    // their bytes in the design
   std::deque<Step> done_;
   std::deque<Step> undone_;
+  // The last step while it may still grow (a painting run): each chunk it changed, with the
+  // bytes it held before. Its runs are written when it closes.
+  std::map<std::size_t, std::vector<std::uint8_t>> open_;
   bool painting_run_ = false;  // the last step is a painting run that may still grow
 };
 

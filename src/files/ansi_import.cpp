@@ -1,13 +1,12 @@
 #include "files/ansi_import.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "files/ansi_interpreter.h"
-#include "platform/dos_files.h"
+#include "files/file_to_load.h"
+#include "platform/cp437.h"
 
 namespace velm {
 
@@ -17,22 +16,8 @@ namespace {
 // into memory at once.
 constexpr std::uintmax_t kMaxAnsiFileBytes = 16u << 20;
 
+constexpr char kEndOfFile = 26;
 constexpr std::uint16_t kColourSegment = 0xB800, kMonochromeSegment = 0xB000;
-
-std::optional<std::string> ReadAnsiFile(Editor& ed, std::string_view name) {
-  if (const auto path = FindExistingFile(name)) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(*path, error);
-    if (!error && size > kMaxAnsiFileBytes) {
-      ReportFileError(ed, "Cannot load " + std::string(name), "too large for an ANSI screen");
-      return std::nullopt;
-    }
-  }
-  FileError error;
-  std::optional<std::string> bytes = ReadWholeFile(name, &error);
-  if (!bytes) ReportFileError(ed, "Cannot read " + std::string(name), error.reason);
-  return bytes;
-}
 
 // Every cell of the screen into the grids, the attribute split into its two halves.
 void CaptureScreen(const ScreenMemory& screen, Design& design) {
@@ -49,7 +34,8 @@ void CaptureScreen(const ScreenMemory& screen, Design& design) {
 
 void ImportAnsiScreen(Editor& ed, std::string_view name) {
   // Read before anything changes, so a file that cannot be read leaves the design as it was.
-  const std::optional<std::string> bytes = ReadAnsiFile(ed, name);
+  const std::optional<std::string> bytes =
+      ReadFileToLoad(ed, name, kMaxAnsiFileBytes, "too large for an ANSI screen");
   if (!bytes) return;
   Console& con = ed.console;
   ed.design.Used = UsedArea{1, 80, 1, 24};
@@ -60,8 +46,11 @@ void ImportAnsiScreen(Editor& ed, std::string_view name) {
   con.TextColor(7);
   con.TextBackground(0);
   con.ClrScr();
-  InterpretAnsi(con, *bytes);
+  // What is drawn ends at the first 26, so the encoding is judged by the text before it.
+  const bool utf8 = IsUtf8Text(std::string_view(*bytes).substr(0, bytes->find(kEndOfFile)));
+  const std::size_t missing = InterpretAnsi(con, *bytes, utf8 ? AnsiText::kUtf8 : AnsiText::kCp437);
   CaptureScreen(con.Screen(), ed.design);
+  ReportMissingGlyphs(ed, missing);
 }
 
 }  // namespace velm

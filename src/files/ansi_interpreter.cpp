@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/cp437.h"
+
 namespace velm {
 
 namespace {
@@ -123,11 +125,12 @@ class Page {
 
 class AnsiDriver {
  public:
-  explicit AnsiDriver(Console& console) : con_(console), page_(console) {}
+  AnsiDriver(Console& console, AnsiText text) : con_(console), page_(console), text_(text) {}
 
-  void Run(std::string_view bytes) {
+  std::size_t Run(std::string_view bytes) {
     Draw(bytes);
     page_.HandBack(con_);
+    return missing_;
   }
 
  private:
@@ -140,9 +143,28 @@ class AnsiDriver {
         i = Escape(bytes, i + 2);
         continue;
       }
+      if (b >= 0x80 && text_ == AnsiText::kUtf8) {
+        i += ShowUtf8Glyph(bytes.substr(i), i == 0);
+        continue;
+      }
       Show(b);
       ++i;
     }
+  }
+
+  // The UTF-8 character at the front of `bytes` shown as its glyph; the bytes it took. Text
+  // that is not valid UTF-8 after all shows its byte as a code page 437 code.
+  std::size_t ShowUtf8Glyph(std::string_view bytes, bool at_start) {
+    const Utf8Char read = ReadUtf8Char(bytes);
+    if (read.kind != Utf8Char::Kind::kCharacter) {
+      ShowGlyph(static_cast<std::uint8_t>(bytes[0]));
+      return 1;
+    }
+    if (at_start && read.ch == kByteOrderMark) return read.length;
+    const TextChar shown = Utf8TextChar(read.ch);
+    if (shown.missing) ++missing_;
+    ShowGlyph(shown.code);
+    return read.length;
   }
 
   // Reads the sequence whose parameters start at `i` and carries it out; returns where the
@@ -268,22 +290,30 @@ class AnsiDriver {
       case kBackspace: page_.Backspace(); return;
       case kCarriageReturn: page_.CarriageReturn(); return;
       case kLineFeed: page_.LineFeed(); return;
-      default:
-        if (!wrap_ && page_.Col() == kScreenColumns)
-          page_.Overwrite(b);
-        else
-          page_.Show(b);
+      default: ShowGlyph(b);
     }
+  }
+
+  // A character put on the screen, whatever its code.
+  void ShowGlyph(std::uint8_t b) {
+    if (!wrap_ && page_.Col() == kScreenColumns)
+      page_.Overwrite(b);
+    else
+      page_.Show(b);
   }
 
   Console& con_;
   Page page_;
+  AnsiText text_;
+  std::size_t missing_ = 0;
   bool wrap_ = true;
   int saved_col_ = 1, saved_row_ = 1;
 };
 
 }  // namespace
 
-void InterpretAnsi(Console& console, std::string_view bytes) { AnsiDriver(console).Run(bytes); }
+std::size_t InterpretAnsi(Console& console, std::string_view bytes, AnsiText text) {
+  return AnsiDriver(console, text).Run(bytes);
+}
 
 }  // namespace velm

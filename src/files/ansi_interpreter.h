@@ -29,15 +29,25 @@
 // byte is shown as usual. Nothing in the bytes can make it fail, hang, or write anywhere but
 // the console's screen, and it takes a few operations a byte whatever they are (a scroll
 // moves no cells), so even the largest file is drawn in moments.
+#include <cstddef>
 #include <string_view>
 
 #include "platform/console.h"
 
 namespace velm {
 
+// How the bytes of the file stand for the screen's characters.
+enum class AnsiText {
+  kCp437,  // each byte a code page 437 code
+  // UTF-8 (valid throughout): the escape sequences and ASCII as above, every other character
+  // shown as the code page 437 glyph that stands for it (U+2192 as 26, and so on), never acted
+  // on, or as `?` where code page 437 has none; a byte order mark at the start is skipped.
+  kUtf8,
+};
+
 // Shows `bytes` from the console's cursor in its current attribute, with wrap on. The
 // console's window is taken to be the whole screen. Leaves the cursor and the attribute where
-// the bytes left them.
-void InterpretAnsi(Console& console, std::string_view bytes);
+// the bytes left them. Returns how many characters were shown as `?` for want of a glyph.
+std::size_t InterpretAnsi(Console& console, std::string_view bytes, AnsiText text = AnsiText::kCp437);
 
 }  // namespace velm

@@ -4,16 +4,19 @@
 #include <optional>
 
 #include "commands/rectangles.h"
+#include "files/file_to_load.h"
 #include "platform/dos_files.h"
 
 namespace velm {
 
 namespace {
 
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
-constexpr char kEndOfFile = 26;
+constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kEndOfFile = 26;
 constexpr std::uint8_t kBlank = 32;
+constexpr std::size_t kTabWidth = 8;
 
 // Reads the file a piece at a time until the reader needs no more of it.
 std::optional<AsciiText> ReadAsciiFile(const std::string& path, FileError& error) {
@@ -81,36 +84,69 @@ void LayOver(Editor& ed, const AsciiText& text) {
 
 }  // namespace
 
-void AsciiTextReader::EndLine() {
+void AsciiLines::EndLine() {
   ++line_;
   line_length_ = 0;
 }
 
-void AsciiTextReader::Feed(std::string_view bytes) {
-  for (const char c : bytes) {
-    if (ended_) return;
-    const bool lf_of_cr = after_cr_ && c == kLineFeed;
-    after_cr_ = false;
-    if (lf_of_cr) continue;
-    if (c == kEndOfFile) {
+void AsciiLines::Place(std::uint8_t code, bool missing) {
+  if (line_length_ == kMaxText) return;
+  ++line_length_;
+  text_.longest = std::max(text_.longest, static_cast<int>(line_length_));
+  if (line_ >= text_.rows.size()) return;
+  text_.rows[line_].push_back(static_cast<char>(code));
+  if (missing) ++text_.missing;
+}
+
+void AsciiLines::Put(TextChar c) {
+  if (ended_) return;
+  const bool lf_of_cr = after_cr_ && !c.glyph && c.code == kLineFeed;
+  after_cr_ = false;
+  if (lf_of_cr) return;
+  if (!c.glyph) {
+    if (c.code == kEndOfFile) {
       ended_ = true;
       return;
     }
-    if (c == kCarriageReturn || c == kLineFeed) {
-      after_cr_ = c == kCarriageReturn;
+    if (c.code == kCarriageReturn || c.code == kLineFeed) {
+      after_cr_ = c.code == kCarriageReturn;
       EndLine();
-      continue;
+      return;
     }
-    if (line_length_ == kMaxText) continue;
-    ++line_length_;
-    text_.longest = std::max(text_.longest, static_cast<int>(line_length_));
-    if (line_ < text_.rows.size()) text_.rows[line_].push_back(c);
+    if (c.code == kTab) {
+      const std::size_t stop = std::min<std::size_t>(kMaxText, (line_length_ / kTabWidth + 1) * kTabWidth);
+      while (line_length_ < stop) Place(kBlank, false);
+      return;
+    }
+  }
+  Place(c.code, c.missing);
+}
+
+bool AsciiLines::Complete() const {
+  return ended_ ||
+         (line_ >= text_.rows.size() && text_.longest == static_cast<int>(kMaxText));
+}
+
+void AsciiTextReader::Feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (cp437_.Ended()) return;  // a 26 ends both readings: it is the same byte in both
+    const auto byte = static_cast<std::uint8_t>(c);
+    cp437_.Put(Cp437TextChar(byte));
+    if (decoder_.Broken()) continue;
+    const std::optional<char32_t> ch = decoder_.Take(byte);
+    if (!ch) continue;
+    const bool byte_order_mark = first_char_ && *ch == kByteOrderMark;
+    first_char_ = false;
+    if (!byte_order_mark) utf8_.Put(Utf8TextChar(*ch));
   }
 }
 
 bool AsciiTextReader::Complete() const {
-  return ended_ ||
-         (line_ >= text_.rows.size() && text_.longest == static_cast<int>(kMaxText));
+  return cp437_.Ended() || (decoder_.Broken() && cp437_.Complete());
+}
+
+const AsciiText& AsciiTextReader::Result() const {
+  return decoder_.IsUtf8Text() ? utf8_.Text() : cp437_.Text();
 }
 
 AsciiText ReadAsciiText(std::string_view bytes) {
@@ -163,6 +199,7 @@ void ImportAscii(Editor& ed) {
   }
   LayOver(ed, *text);
   ShowStatusLine(ed);
+  ReportMissingGlyphs(ed, text->missing);
   PutCursorBack(ed);
 }
 

@@ -3,16 +3,21 @@
 // 24 from column 1, in the current text colour; blanks leave the design's cells as they are.
 //
 // The file is read as a text file: a line ends at CR, at CR LF or at a lone LF (the way Linux
-// text files end their lines), a character 26 ends the file, and a line keeps its first 80
-// characters. Every other byte, tabs and control characters included, is placed unchanged.
-// Lines past the 24th are read only for their length (they still widen the used area, up to
-// column 80), so a file of any size is read in bounded memory.
+// text files end their lines), a character 26 ends the file, a tab moves on to the next
+// multiple of 8 columns (the blanks it passes leave the cells as they are), and a line keeps
+// its first 80 characters. Every other byte, control characters included, is placed
+// unchanged. A file that is valid UTF-8 and holds a multi-byte character (IsUtf8Text) is
+// decoded, each character placed as its code page 437 glyph (U+2192 as the code 26, placed,
+// not ending the file) or as `?` where code page 437 has none. Lines past the 24th are read
+// only for their length (they still widen the used area, up to column 80), so a file of any
+// size is read in bounded memory.
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "editor/console.h"
+#include "platform/cp437.h"
 
 namespace velm {
 
@@ -23,20 +28,23 @@ inline constexpr int kImportRows = 24;
 struct AsciiText {
   std::array<std::string, kImportRows> rows;  // lines 1..24, each at most 80 characters
   int longest = 0;                            // the longest line of the whole file, at most 80
+  std::size_t missing = 0;                    // characters placed as ? for want of a glyph
   bool operator==(const AsciiText&) const = default;
 };
 
-// Reads a text file piece by piece, so a file need not be held whole. Lines may be split
-// anywhere between pieces, a CR LF pair too.
-class AsciiTextReader {
+// The lines of a text file, given a character at a time.
+class AsciiLines {
  public:
-  void Feed(std::string_view bytes);
-  // True once nothing later in the file can change the result: a 26 ended it, or 24 lines
-  // are in and one line has reached 80 characters.
+  void Put(TextChar c);
+  // A 26 ended the file.
+  bool Ended() const { return ended_; }
+  // Nothing later can change the text: it ended, or 24 lines are in and one line has
+  // reached 80 characters.
   bool Complete() const;
-  const AsciiText& Result() const { return text_; }
+  const AsciiText& Text() const { return text_; }
 
  private:
+  void Place(std::uint8_t code, bool missing);
   void EndLine();
 
   AsciiText text_;
@@ -44,6 +52,24 @@ class AsciiTextReader {
   std::size_t line_length_ = 0;  // characters of that line, counted up to 80
   bool after_cr_ = false;        // the byte before was a CR, so an LF now belongs to it
   bool ended_ = false;           // a 26 was read
+};
+
+// Reads a text file piece by piece, so a file need not be held whole. Lines may be split
+// anywhere between pieces, a CR LF pair and a UTF-8 character too. The file is read both as
+// code page 437 bytes and as UTF-8 until it is plain which it is.
+class AsciiTextReader {
+ public:
+  void Feed(std::string_view bytes);
+  // True once nothing later in the file can change the result: a 26 ended it, or it is not
+  // UTF-8 and the code page 437 reading is complete.
+  bool Complete() const;
+  // The text as the whole file (up to a 26) gives it.
+  const AsciiText& Result() const;
+
+ private:
+  AsciiLines cp437_, utf8_;
+  Utf8Decoder decoder_;
+  bool first_char_ = true;  // for the byte order mark
 };
 
 // The whole file at once: what the import lays over the design for these bytes.

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "commands/teletype.h"
 #include "editor/output_file.h"
 #include "files/ansi_import.h"
+#include "files/design_json.h"
+#include "files/file_to_load.h"
 #include "platform/dos_files.h"
 
 namespace velm {
@@ -235,30 +235,42 @@ DesignFileRead NotANumber(const DesignFileReader& in) {
 
 // The loaded design in place of the old one, with the draw character, which no design file
 // holds, kept.
-void InstallDesign(Design& target, Design loaded) {
-  loaded.DrawChar = target.DrawChar;
-  target = std::move(loaded);
+void InstallDesign(Design& target, const LoadedDesign& loaded) {
+  const std::uint8_t draw_char = loaded.HoldsDrawChar ? loaded.design.DrawChar : target.DrawChar;
+  target = loaded.design;
+  target.DrawChar = draw_char;
 }
 
-// A load that stops before the design is touched still ends with CurFore 14.
+// Notes the design file as it now stands on disk, for MayReplace.
+void NoteDiskVersion(EditorState& st, const std::string& name) {
+  st.DiskVersion.reset();
+  if (const auto path = WrittenPath(name))
+    if (const auto stamp = StampOf(*path)) st.DiskVersion = DesignOnDisk{*path, *stamp};
+}
+
+// Whether F may replace the file: yes unless it is the one this editor last loaded or saved
+// and another program has replaced or changed it since; then the user is asked, so a second
+// editor's work is not lost without a word.
+bool MayReplace(Editor& ed, const std::string& name) {
+  const std::optional<DesignOnDisk>& known = ed.state.DiskVersion;
+  if (!known) return true;
+  const auto path = WrittenPath(name);
+  if (!path || *path != known->path) return true;
+  const auto now = StampOf(*path);
+  if (!now || *now == known->stamp) return true;
+  constexpr std::string_view kQuestion = " changed on disk since it was loaded. Replace it? (Y/N) ";
+  // A long name gives way to its last part, so the question is seen whole.
+  const std::string shown = name.size() + kQuestion.size() < kScreenColumns ? name : std::string(DosBaseName(name));
+  ClearMessageLine(ed);
+  ed.console.TextColor(14);
+  ed.console.Write(shown + std::string(kQuestion));
+  return AskYesNo(ed);
+}
+
+// A load that stops before the design is touched still ends with kForeAfterLoad.
 void EndRefusedLoad(Editor& ed) {
-  ed.design.CurFore = 14;
+  ed.design.CurFore = kForeAfterLoad;
   ShowStatusLine(ed);
-}
-
-std::optional<std::string> ReadDesignBytes(Editor& ed, const std::string& name) {
-  if (const auto path = FindExistingFile(name)) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(*path, error);
-    if (!error && size > kMaxDesignFileBytes) {
-      ReportFileError(ed, "Cannot load " + name, "too large for a design file");
-      return std::nullopt;
-    }
-  }
-  FileError error;
-  std::optional<std::string> bytes = ReadWholeFile(name, &error);
-  if (!bytes) ReportFileError(ed, "Cannot read " + name, error.reason);
-  return bytes;
 }
 
 // Clears the screen, puts the loaded design in place, redraws it and plays its teletype lines.
@@ -266,7 +278,7 @@ void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& l
   Console& con = ed.console;
   con.TextBackground(0);
   con.ClrScr();
-  InstallDesign(ed.design, loaded.design);
+  InstallDesign(ed.design, loaded);
   con.TextColor(ed.design.CurFore);
   ClearMessageLine(ed);
   con.Write("LOADING " + name);
@@ -278,8 +290,8 @@ void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& l
     if (PlaysBack(line))
       PlayTeletypeLine(ed, line.Col, line.Row, line.Frequency, line.DelayFactor, line.Text);
   }
-  ed.design.CurFore = 14;
-  con.TextColor(14);
+  ed.design.CurFore = kForeAfterLoad;
+  con.TextColor(kForeAfterLoad);
   ShowStatusLine(ed);
 }
 
@@ -319,6 +331,7 @@ std::string DesignFileBytes(const Design& design) {
 
 DesignFileRead ReadDesignFile(std::string_view bytes) {
   if (bytes.empty()) return Refused("the file is empty");
+  if (LooksLikeJson(bytes)) return ReadDesignJson(bytes);
   // A file whose lines end in LF alone (written on Linux by hand or by a script) would read as
   // one line; say so rather than name the damage that follows from it.
   if (bytes.find(kCarriageReturn) == std::string_view::npos &&
@@ -384,8 +397,13 @@ bool PlaysBack(const TeletypeLine& line) { return line.Col > 0 && line.Row > 0; 
 
 void SaveDesign(Editor& ed) {
   const std::string name = FileNameWithDefault(ed.state, kDesignExtension);
+  if (!MayReplace(ed, name)) {
+    ShowStatusLine(ed);
+    return;
+  }
   ShowMessage(ed, "Saving " + name);
-  WriteOutputFile(ed, name, DesignFileBytes(ed.design), OutputKind::Design);
+  if (WriteOutputFile(ed, name, DesignFileBytes(ed.design), OutputKind::Design))
+    NoteDiskVersion(ed.state, name);
   ShowStatusLine(ed);
 }
 
@@ -412,12 +430,13 @@ void LoadDesign(Editor& ed) {
   }
   if (ansi_screen) {
     ImportAnsiScreen(ed, name);
-    ed.design.CurFore = 14;
+    ed.design.CurFore = kForeAfterLoad;
     return;
   }
   // The whole file is read and checked before anything changes, so a refused file leaves the
   // design and the screen as they were.
-  const std::optional<std::string> bytes = ReadDesignBytes(ed, name);
+  const std::optional<std::string> bytes =
+      ReadFileToLoad(ed, name, kMaxDesignFileBytes, "too large for a design file");
   if (!bytes) {
     EndRefusedLoad(ed);
     return;
@@ -428,6 +447,7 @@ void LoadDesign(Editor& ed) {
     EndRefusedLoad(ed);
     return;
   }
+  NoteDiskVersion(st, name);
   ShowLoadedDesign(ed, name, read.loaded);
 }
 

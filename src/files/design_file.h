@@ -29,12 +29,17 @@ inline constexpr std::uintmax_t kMaxDesignFileBytes = 16u << 20;
 // gives the snippet back unchanged.
 std::string DesignFileBytes(const Design& design);
 
+// The text colour every load leaves, whatever the file's header says.
+inline constexpr std::int16_t kForeAfterLoad = 14;
+
 // What a design file holds, read into a design of its own.
 struct LoadedDesign {
   // Grids, UsedArea, colours, tables, counts and flags as the file gives them, on top of a
   // reset design; backgrounds 0 to 15 as they stand, from 16 up 0. CurFore (line 5) is only
   // the text colour while the file is shown: a load ends with 14. DrawChar is the default.
   Design design;
+  // The file holds a draw character too (a JSON design): a load takes it.
+  bool HoldsDrawChar = false;
 };
 
 struct DesignFileRead {

@@ -101,4 +101,86 @@ void AppendUtf8(std::string& out, char32_t ch) {
   }
 }
 
+Utf8Char ReadUtf8Char(std::string_view bytes) {
+  Utf8Char result;
+  if (bytes.empty()) {
+    result.kind = Utf8Char::Kind::kCutShort;
+    return result;
+  }
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80) return {Utf8Char::Kind::kCharacter, lead, 1};
+  std::size_t length = 0;
+  char32_t value = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0Fu;
+    if (lead == 0xE0) low = 0xA0;   // shorter forms
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07u;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+  } else {
+    return result;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) {
+      result.kind = Utf8Char::Kind::kCutShort;
+      return result;
+    }
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const unsigned char min = i == 1 ? low : 0x80, max = i == 1 ? high : 0xBF;
+    if (b < min || b > max) return result;
+    value = (value << 6) | (b & 0x3Fu);
+  }
+  return {Utf8Char::Kind::kCharacter, value, length};
+}
+
+std::optional<char32_t> Utf8Decoder::Take(std::uint8_t byte) {
+  if (broken_) return std::nullopt;
+  pending_.push_back(static_cast<char>(byte));
+  const Utf8Char read = ReadUtf8Char(pending_);
+  if (read.kind == Utf8Char::Kind::kCutShort) return std::nullopt;
+  pending_.clear();
+  if (read.kind == Utf8Char::Kind::kInvalid) {
+    broken_ = true;
+    return std::nullopt;
+  }
+  multi_byte_ = multi_byte_ || read.length > 1;
+  return read.ch;
+}
+
+bool IsUtf8Text(std::string_view bytes) {
+  bool multi_byte = false;
+  while (!bytes.empty()) {
+    const Utf8Char read = ReadUtf8Char(bytes);
+    if (read.kind != Utf8Char::Kind::kCharacter) return false;
+    multi_byte = multi_byte || read.length > 1;
+    bytes.remove_prefix(read.length);
+  }
+  return multi_byte;
+}
+
+TextChar Utf8TextChar(char32_t ch) {
+  if (ch < 0x80) return {static_cast<std::uint8_t>(ch), false, false};
+  if (const auto code = UnicodeToCp437(ch)) return {*code, true, false};
+  return {'?', true, true};
+}
+
+std::optional<std::u32string> DecodeUtf8(std::string_view text) {
+  std::u32string out;
+  while (!text.empty()) {
+    const Utf8Char read = ReadUtf8Char(text);
+    if (read.kind != Utf8Char::Kind::kCharacter) return std::nullopt;
+    out.push_back(read.ch);
+    text.remove_prefix(read.length);
+  }
+  return out;
+}
+
 }  // namespace velm

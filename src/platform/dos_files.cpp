@@ -17,17 +17,45 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cp437.h"
+
 namespace velm {
 
 namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The second bytes of the UTF-8 forms (C3 xx) of the capital letters code page 437 has with
+// a small one beside them (Ç Ä Å Æ É Ñ Ö Ü); the small letter's byte is 0x20 higher.
+constexpr std::string_view kFoldedCapitals = "\x84\x85\x86\x87\x89\x91\x96\x9C";
+constexpr char kLatin1Lead = '\xC3';
+
+// Host names (UTF-8) compared ignoring letter case, as DOS compares its names: the ASCII
+// letters and the accented letters code page 437 has in both cases.
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = Lower(a[i]), y = Lower(b[i]);
+    if (i > 0 && a[i - 1] == kLatin1Lead && b[i - 1] == kLatin1Lead) {
+      if (kFoldedCapitals.find(x) != std::string_view::npos) x = static_cast<char>(x + 0x20);
+      if (kFoldedCapitals.find(y) != std::string_view::npos) y = static_cast<char>(y + 0x20);
+    }
+    if (x != y) return false;
+  }
   return true;
+}
+
+// A DOS name as the host spells it: the code page 437 characters from 128 up in UTF-8.
+std::string HostSpelling(std::string_view dos_name) {
+  std::string host;
+  for (const char c : dos_name) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 128)
+      host.push_back(c);
+    else
+      AppendUtf8(host, Cp437ToUnicode(code));
+  }
+  return host;
 }
 
 bool IsSlash(char c) { return c == '/' || c == '\\'; }
@@ -357,7 +385,7 @@ void RemoveUnfinishedWrite() {
 }
 
 std::string HostPath(std::string_view dos_name) {
-  const std::string path = WithoutDrive(dos_name);
+  const std::string path = HostSpelling(WithoutDrive(dos_name));
   std::string mapped = !path.empty() && path.front() == '/' ? "/" : "";
   std::size_t start = 0;
   while (start < path.size()) {

@@ -3,7 +3,10 @@
 // extensions, upper-casing) and shown in messages as built; they become host paths only when a
 // file is opened, through HostPath, which every reader and writer uses.
 //
-// The mapping: a leading drive prefix such as "A:" is dropped and backslashes act as slashes.
+// The mapping: a leading drive prefix such as "A:" is dropped and backslashes act as slashes;
+// the code page 437 characters from 128 up (a typed é is 130) become their UTF-8 form, as
+// Linux names are written, and letter case is ignored for the accented letters code page 437
+// has in both cases as for A to Z.
 // An absolute path stays absolute; "." and ".." keep their meaning. Each folder of the path
 // is taken as it stands when it exists, else a folder of its parent whose name differs only
 // in letter case (so SUB/DEMO finds sub/, /HOME/ME/DEMO finds /home/me/). The last part is

@@ -202,37 +202,15 @@ Piece DecodeControlSequence(std::string_view bytes) {
 
 // One UTF-8 character; a byte that does not start a valid one is taken as Latin-1.
 Piece DecodeCharacter(std::string_view bytes, bool at_end) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  const auto single = [&] { return FromOptional(1, FromCharacter(lead)); };
-  if (lead < 0x80) return single();
-  std::size_t length = 0;
-  char32_t value = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return single();
-  }
-  for (std::size_t i = 1; i < length; ++i) {
+  const auto single = [&] { return FromOptional(1, FromCharacter(static_cast<unsigned char>(bytes[0]))); };
+  const Utf8Char read = ReadUtf8Char(bytes);
+  switch (read.kind) {
+    case Utf8Char::Kind::kCharacter: return FromOptional(read.length, FromCharacter(read.ch));
     // Cut short at the end of what came: a lone high byte from a Latin-1 terminal.
-    if (i >= bytes.size()) return at_end ? single() : NeedMore();
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    const unsigned char min = i == 1 ? low : 0x80, max = i == 1 ? high : 0xBF;
-    if (b < min || b > max) return single();
-    value = (value << 6) | (b & 0x3F);
+    case Utf8Char::Kind::kCutShort: return at_end ? single() : NeedMore();
+    case Utf8Char::Kind::kInvalid: break;
   }
-  return FromOptional(length, FromCharacter(value));
+  return single();
 }
 
 }  // namespace

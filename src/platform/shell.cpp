@@ -23,9 +23,9 @@ namespace {
 constexpr std::size_t kMaxTerminalLine = 4096;
 constexpr int kCheckEveryMs = 50;  // how often a captured command's state is looked at
 
-// Signals the command must find at their default action, whatever this program does with them.
-constexpr std::array kDefaultSignals = {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU,
-                                        SIGCHLD, SIGHUP, SIGTERM};
+// The first descriptor past standard input, output and error: the command gets none of this
+// program's own (a sound driver's, a file being read), whether or not they close on exec.
+constexpr int kFirstPrivateDescriptor = 3;
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -44,9 +44,11 @@ struct Spawn {
   explicit Spawn(bool own_group) {
     posix_spawnattr_init(&attr);
     posix_spawn_file_actions_init(&actions);
+    // The command starts as from a fresh shell: every signal at its default action (one this
+    // program ignores, such as SIGXFSZ during a save, would otherwise stay ignored) and none
+    // blocked.
     sigset_t defaults, mask;
-    sigemptyset(&defaults);
-    for (const int sig : kDefaultSignals) sigaddset(&defaults, sig);
+    sigfillset(&defaults);
     sigemptyset(&mask);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &mask);
@@ -66,6 +68,7 @@ struct Spawn {
 
   // The shell on the line; its pid, or -1 with errno set.
   pid_t Start(std::string_view line) {
+    posix_spawn_file_actions_addclosefrom_np(&actions, kFirstPrivateDescriptor);
     std::string command(line);
     char sh[] = "/bin/sh";
     char dash_c[] = "-c";

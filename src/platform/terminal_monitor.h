@@ -14,6 +14,9 @@
 // Waiting blocks in the kernel; a terminal resize redraws everything while the program waits
 // (a key read, a Delay). A terminal smaller than 80 x 25 shows a short request for a larger
 // one until it is resized. Only one terminal monitor can be open at a time.
+//
+// Its parts: terminal_caps (the description), screen_renderer (cells to bytes),
+// terminal_input (waiting for and decoding keys), terminal_signals (giving the terminal back).
 #include <memory>
 #include <string>
 
@@ -65,7 +68,7 @@ class TerminalMonitor : public Monitor {
   }
   void TakeTerminalBack() override { Resume(); }
 
-  struct State;  // what the ncurses side keeps
+  struct State;  // what the open monitor keeps
 
  private:
   TerminalMonitor();

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/shared_library.h"
 
 namespace velm {
 
@@ -63,6 +67,36 @@ class SignalsLeftToTheMainThread {
   sigset_t old_{};
 };
 
+// The few functions of SDL2 the tones use, from the library loaded at the first tone.
+struct SdlAudio {
+  decltype(&SDL_LogSetOutputFunction) LogSetOutputFunction = nullptr;
+  decltype(&SDL_SetHint) SetHint = nullptr;
+  decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  bool ok = false;
+};
+
+const SdlAudio& LoadSdl() {
+  static SdlAudio sdl;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    static SharedLibrary library;
+    std::string error;
+    if (!library.Load("libSDL2-2.0.so.0", &error)) return;
+    sdl.ok = library.Bind(sdl.LogSetOutputFunction, "SDL_LogSetOutputFunction", &error) &&
+             library.Bind(sdl.SetHint, "SDL_SetHint", &error) &&
+             library.Bind(sdl.InitSubSystem, "SDL_InitSubSystem", &error) &&
+             library.Bind(sdl.QuitSubSystem, "SDL_QuitSubSystem", &error) &&
+             library.Bind(sdl.OpenAudioDevice, "SDL_OpenAudioDevice", &error) &&
+             library.Bind(sdl.PauseAudioDevice, "SDL_PauseAudioDevice", &error) &&
+             library.Bind(sdl.CloseAudioDevice, "SDL_CloseAudioDevice", &error);
+  });
+  return sdl;
+}
+
 bool OverSsh() {
   return std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr;
 }
@@ -75,12 +109,13 @@ struct ToneOutput::Callback {
     auto* samples = reinterpret_cast<std::int16_t*>(stream);
     const int count = length / static_cast<int>(sizeof(std::int16_t));
     const int hz = tones.hz_.load(std::memory_order_relaxed);
-    if (hz < kLowestHz || hz > kHighestHz || hz > tones.rate_ / 2) {
+    const int rate = tones.rate_.load(std::memory_order_relaxed);
+    if (hz < kLowestHz || hz > kHighestHz || hz > rate / 2) {
       tones.phase_ = 0;  // the next tone starts at the beginning of its period
-      SDL_memset(stream, 0, static_cast<std::size_t>(length));
+      std::memset(stream, 0, static_cast<std::size_t>(length));
       return;
     }
-    const double step = static_cast<double>(hz) / tones.rate_;
+    const double step = static_cast<double>(hz) / rate;
     for (int i = 0; i < count; ++i) {
       samples[i] = tones.phase_ < 0.5 ? kAmplitude : static_cast<std::int16_t>(-kAmplitude);
       tones.phase_ += step;
@@ -91,35 +126,56 @@ struct ToneOutput::Callback {
 
 std::unique_ptr<ToneOutput> ToneOutput::Open() {
   if (OverSsh() && std::getenv("SDL_AUDIODRIVER") == nullptr) return nullptr;
-  std::unique_ptr<ToneOutput> tones(new ToneOutput);
-  QuietStandardError quiet;
+  return std::unique_ptr<ToneOutput>(new ToneOutput);
+}
+
+void ToneOutput::StartOpening() {
+  if (opening_.exchange(true)) return;
+  // The opener, and the threads the sound library starts from it, are born with the
+  // program's signals blocked.
   const SignalsLeftToTheMainThread held;
-  SDL_LogSetOutputFunction(NoLog, nullptr);
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal monitor keeps its own
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  opener_ = std::thread([this] { OpenDevice(); });
+}
+
+void ToneOutput::OpenDevice() {
+  const SdlAudio& sdl = LoadSdl();
+  if (!sdl.ok) return;
+  QuietStandardError quiet;
+  sdl.LogSetOutputFunction(NoLog, nullptr);
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal monitor keeps its own
+  if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = kBufferSamples;
   want.callback = Callback::Fill;
-  want.userdata = tones.get();
+  want.userdata = this;
   SDL_AudioSpec have{};
-  tones->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (tones->device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+  const SDL_AudioDeviceID device =
+      sdl.OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) {
+    sdl.QuitSubSystem(SDL_INIT_AUDIO);
+    return;
   }
-  tones->rate_ = have.freq;
-  SDL_PauseAudioDevice(tones->device_, 0);
-  return tones;
+  rate_.store(have.freq);
+  device_ = device;
+  sdl.PauseAudioDevice(device, 0);
+}
+
+int ToneOutput::SampleRate() {
+  StartOpening();
+  if (opener_.joinable()) opener_.join();
+  return rate_.load();
 }
 
 ToneOutput::~ToneOutput() {
+  if (opener_.joinable()) opener_.join();
   if (device_ == 0) return;
+  const SdlAudio& sdl = LoadSdl();
   QuietStandardError quiet;
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl.CloseAudioDevice(device_);
+  sdl.QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace velm

@@ -129,7 +129,7 @@ void AnsiForegroundSequence(int fore, std::string& sequence) {
 void AppendCp437Byte(std::string& out, std::uint8_t ch) { out.push_back(static_cast<char>(ch)); }
 
 GeneratedFile BuildAnsiFile(const Design& design, bool clear_screen,
-                            AnsiCharacterText character_text) {
+                            const AnsiCharacters& characters) {
   RunningColours running = ScannedStartColours(design);
   AnsiStream out;
   std::string sequence;
@@ -155,30 +155,14 @@ GeneratedFile BuildAnsiFile(const Design& design, bool clear_screen,
         out.Sequence(sequence);
       }
       std::uint8_t ch = design.CharGrid.Get(col, row);
-      if (ActsInAnsiReader(ch)) ch = ' ';
+      if (characters.blanks_acted_on && ActsInAnsiReader(ch)) ch = ' ';
       const std::string correction =
           CorrectionSequence(out.Now(), CellRendition(fore, back), ShowsForeground(ch));
       if (!correction.empty()) out.Sequence(correction);
-      character_text(out.Bytes(), ch);
+      characters.append(out.Bytes(), ch);
     }
   }
   return FinishedFile(std::move(out.Bytes()), running);
-}
-
-bool WriteAnsiFile(Editor& ed) {
-  EditorState& st = ed.state;
-  ClearMessageLine(ed);
-  ed.console.Write("Do you want a Clear Screen at the beginning? (Y/N) ");
-  const bool clear_screen = AskYesNo(ed);
-
-  const std::string file_name = FileNameWithDefault(st, ".ANS");
-  ShowCreatingMessage(ed, file_name);
-  GeneratedFile file = BuildAnsiFile(ed.design, clear_screen);
-  file.ProgramName = st.ProgramName;
-  StripColon(*file.ProgramName);
-  const bool written = SaveGeneratedFile(ed, file_name, file);
-  ShowStatusLine(ed);
-  return written;
 }
 
 }  // namespace velm

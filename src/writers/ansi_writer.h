@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/console.h"
+#include "editor/design.h"
 #include "writers/row_walk.h"
 
 namespace velm {
@@ -19,11 +19,18 @@ namespace velm {
 void AnsiBackgroundSequence(int back, std::string& sequence);
 void AnsiForegroundSequence(int fore, std::string& sequence);
 
-// How one screen byte goes into the file; the plain file holds the code page 437 byte
-// itself. Another mapping (each character as its Unicode glyph, say) gives the same file in
-// another character set.
+// How the screen bytes go into the file. The plain file holds the code page 437 byte itself,
+// with the bytes an ANSI reader acts on instead of showing (7, 8, 9, 10, 13, 26 and 27) as
+// blanks, so the rest of the picture stays whole. Another mapping (each character as its
+// Unicode glyph, say) gives the same file in another character set, where nothing conflicts
+// with those glyphs and every cell can keep its own.
 using AnsiCharacterText = void (*)(std::string& out, std::uint8_t ch);
+struct AnsiCharacters {
+  AnsiCharacterText append;
+  bool blanks_acted_on;
+};
 void AppendCp437Byte(std::string& out, std::uint8_t ch);
+inline constexpr AnsiCharacters kCp437Characters{AppendCp437Byte, true};
 
 // Builds the file from the design; the used area plays no part. The running colours it
 // leaves are the last cell's (column 80, row 24). It opens with the sequence
@@ -39,15 +46,8 @@ void AppendCp437Byte(std::string& out, std::uint8_t ch);
 // character shows them (not for a blank, 0 or 255), blink (a bright background in iCE colour
 // viewers) and the background always.
 //
-// A byte that an ANSI reader acts on instead of showing (7, 8, 9, 10, 13, 26 and 27) is
-// written as a blank, so the rest of the picture stays whole.
+// The characters go in by `characters` (the code page 437 bytes, acted-on bytes blank).
 GeneratedFile BuildAnsiFile(const Design& design, bool clear_screen,
-                            AnsiCharacterText character_text = AppendCp437Byte);
-
-// Save menu, key E. Asks "Do you want a Clear Screen at the beginning? (Y/N) ", shows
-// "Creating NAME.ANS" and writes the file; on success ProgramName keeps what follows its last
-// colon and CurFore/CurBack take the last cell's colours; true. A failed write is reported
-// and leaves the editor state as it was; false.
-bool WriteAnsiFile(Editor& ed);
+                            const AnsiCharacters& characters = kCp437Characters);
 
 }  // namespace velm

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "editor/output_file.h"
 #include "writers/row_walk.h"
 #include "writers/save_menu.h"
 
@@ -36,19 +35,6 @@ AsciiFile BuildAsciiFile(const Design& design) {
   }
   file.bytes = out.Bytes();
   return file;
-}
-
-bool WriteAsciiFile(Editor& ed, std::string_view name) {
-  EditorState& st = ed.state;
-  const std::string given = CutText(std::string(name));
-  const std::string file_name =
-      given.find('.') != std::string::npos ? given : given + ".ASC";
-  ShowCreatingMessage(ed, file_name);
-  const AsciiFile file = BuildAsciiFile(ed.design);
-  const bool written = WriteOutputFile(ed, file_name, file.bytes);
-  if (written) st.LineBuffer = file.last_row_text;
-  ShowStatusLine(ed);
-  return written;
 }
 
 }  // namespace velm

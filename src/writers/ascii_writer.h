@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/design.h"
 
 namespace velm {
 
@@ -23,10 +23,5 @@ struct AsciiFile {
 // FirstCol..LastCol. Bytes 10, 13 and 26 are written as blanks so that the file keeps one
 // line per row and reads back whole.
 AsciiFile BuildAsciiFile(const Design& design);
-
-// Save menu, key A. Shows "Creating NAME.ASC" (name as given, ".ASC" added when it holds no
-// dot) and writes the file; on success LineBuffer holds the last row's text; true. A failed
-// write is reported and changes nothing; false.
-bool WriteAsciiFile(Editor& ed, std::string_view name);
 
 }  // namespace velm

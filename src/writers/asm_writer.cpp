@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/output_file.h"
 #include "writers/row_walk.h"
 #include "writers/save_menu.h"
 
@@ -190,26 +189,6 @@ AsmProgram BuildAsmProgram(const Design& design) {
   program.last_row = static_cast<std::int16_t>(last_row);
   program.last_col = static_cast<std::int16_t>(last_col);
   return program;
-}
-
-bool WriteAsmProgram(Editor& ed) {
-  EditorState& st = ed.state;
-  const std::string file_name = FileNameWithDefault(st, ".ASM");
-  ShowCreatingMessage(ed, file_name);
-  const AsmProgram program = BuildAsmProgram(ed.design);
-  const bool written = WriteOutputFile(ed, file_name, program.bytes);
-  // The writer's counters are the editor's cursor; it stays where they stopped, within the
-  // cells the cursor may stand on, and the block shows it there (the command loop shows the
-  // cursor again only after a move). In Draw mode it stays where the user was drawing: a
-  // jump would make the next arrow key paint from the design's last cell instead.
-  if (written && st.CursorMode) {
-    RestoreCursorCell(ed);
-    if (program.rows_written) st.CursorRow = std::clamp<std::int16_t>(program.last_row, 1, 24);
-    if (program.cols_written) st.CursorCol = std::clamp<std::int16_t>(program.last_col, 1, 79);
-    ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
-  }
-  ShowStatusLine(ed);
-  return written;
 }
 
 }  // namespace velm

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/console.h"
+#include "editor/design.h"
 
 namespace velm {
 
@@ -39,12 +39,5 @@ struct AsmProgram {
 //   instead, its length taken from MSGLEN EQU $-MSG; the closing DB '$' stays. Without a
 //   dollar sign the code is the plain function 09h one.
 AsmProgram BuildAsmProgram(const Design& design);
-
-// Save menu, key M. Shows "Creating NAME.ASM" and writes the file; on success the "Creating"
-// message stays and, in Cursor mode, the editor's cursor (its block shown) stands where the
-// writer's counters stopped (kept inside the editor's cursor range); true. In Draw mode the
-// cursor stays, so the next arrow key paints on from where the user was drawing. A failed
-// write is reported and nothing changes; false.
-bool WriteAsmProgram(Editor& ed);
 
 }  // namespace velm

@@ -78,6 +78,53 @@ constexpr std::array<std::string_view, 29> kStringSubroutine = {
     "55040 LOCATE X,1:RETURN",
 };
 
+// The number input that Integer and Real fields call: the entry is read through the string
+// subroutine in the field's 8 columns (fewer where its row ends), so it stays in its cells,
+// and is asked for again in place, with a beep and the field blanked, until it is a number
+// of the field's type: an Integer is a sign and digits from -32768 to 32767, a Real a sign,
+// digits with one point and an exponent (E) small enough for BASIC's range (VAL would show
+// "Overflow"). The up arrow returns at once, an entry that is no number as "". The field's
+// snippet takes the value with VAL(USER.STRING$).
+// Line 56020 first moves the cursor off column 80: after a print into column 80 the cursor
+// waits to wrap, and a LOCATE into column 80 keeps it waiting, so the field's first cursor
+// block would go to the next row.
+constexpr std::array<std::string_view, 22> kNumberSubroutine = {
+    "56000 ' NUMBER INPUT: AN INTEGER FROM 56000, A REAL FROM 56010",
+    "56005 NUMBER.REAL%=0:GOTO 56020",
+    "56010 NUMBER.REAL%=1",
+    "56020 STRING.LENGTH%=8:LOCATE X,1:GOSUB 50000:GOSUB 56100:IF NUMBER.OK% THEN RETURN",
+    "56030 IF UPKEY% THEN USER.STRING$=\"\":RETURN",
+    "56040 SOUND 200,3:LOCATE X,Y:PRINT SPACE$(STRING.LENGTH%);:GOTO 56020",
+    "56100 ' NUMBER.OK% IS -1 WHEN USER.STRING$ IS A NUMBER OF THE FIELD'S TYPE",
+    "56110 NUMBER.OK%=0:NUMBER.TEXT$=USER.STRING$:NUMBER.POWER!=0:NUMBER.AT%=0",
+    "56120 IF NUMBER.REAL% THEN NUMBER.AT%=INSTR(NUMBER.TEXT$,\"E\"):IF NUMBER.AT%=0 THEN "
+    "NUMBER.AT%=INSTR(NUMBER.TEXT$,\"e\")",
+    "56130 IF NUMBER.AT% THEN NUMBER.PART$=MID$(NUMBER.TEXT$,NUMBER.AT%+1):"
+    "NUMBER.TEXT$=LEFT$(NUMBER.TEXT$,NUMBER.AT%-1):GOSUB 56200:"
+    "IF NUMBER.DIGITS%=0 OR NUMBER.POINTS% THEN RETURN ELSE NUMBER.POWER!=VAL(NUMBER.PART$)",
+    "56140 NUMBER.PART$=NUMBER.TEXT$:GOSUB 56200:IF NUMBER.DIGITS%=0 OR "
+    "NUMBER.POINTS%>NUMBER.REAL% THEN RETURN",
+    "56150 IF NUMBER.REAL% THEN NUMBER.OK%=(NUMBER.LEAD%+NUMBER.POWER!<=38):RETURN",
+    "56160 NUMBER.OK%=(VAL(NUMBER.TEXT$)>=-32768! AND VAL(NUMBER.TEXT$)<=32767):RETURN",
+    "56200 ' NUMBER.PART$ IS A SIGN, DIGITS AND POINTS: HOW MANY DIGITS AND POINTS, AND HOW",
+    "56205 '   MANY DIGITS BEFORE THE POINT FROM THE FIRST THAT IS NOT 0 (NUMBER.LEAD%)",
+    "56210 NUMBER.DIGITS%=0:NUMBER.POINTS%=0:NUMBER.LEAD%=0:NUMBER.AT%=1:"
+    "IF LEFT$(NUMBER.PART$,1)=\"+\" OR LEFT$(NUMBER.PART$,1)=\"-\" THEN NUMBER.AT%=2",
+    "56220 IF NUMBER.AT%>LEN(NUMBER.PART$) THEN RETURN",
+    "56230 NUMBER.CH$=MID$(NUMBER.PART$,NUMBER.AT%,1):NUMBER.AT%=NUMBER.AT%+1",
+    "56240 IF NUMBER.CH$=\".\" THEN NUMBER.POINTS%=NUMBER.POINTS%+1:GOTO 56220",
+    "56250 IF INSTR(\"0123456789\",NUMBER.CH$)=0 THEN NUMBER.DIGITS%=0:RETURN",
+    "56260 NUMBER.DIGITS%=NUMBER.DIGITS%+1:IF NUMBER.POINTS%=0 AND "
+    "(NUMBER.LEAD%>0 OR NUMBER.CH$<>\"0\") THEN NUMBER.LEAD%=NUMBER.LEAD%+1",
+    "56270 GOTO 56220",
+};
+
+// Whether a field's BASIC snippet calls the number input.
+bool CallsNumberInput(const InputField& field) {
+  return field.BasicSnippet.find(kBasicIntegerInputCall) != std::string::npos ||
+         field.BasicSnippet.find(kBasicRealInputCall) != std::string::npos;
+}
+
 // Bytes that cannot stand raw in the program file: 0 is lost when BASICA reads the line and
 // 26 ends the file. PRINT shows both as their glyphs when they come from CHR$.
 bool BreaksBasicFile(std::uint8_t ch) { return ch == 0 || ch == 26; }
@@ -114,7 +161,13 @@ class BasicRows : public RowWriter {
       : out_(out), line_(line), running_(running) {}
 
   void BeginRow(const WrittenRow& row) override {
-    out_.PutNumber(line_).Put(" LOCATE ").PutNumber(row.row).Put(",").PutNumber(row.first_col);
+    out_.PutNumber(line_).Put(" LOCATE ").PutNumber(row.row).Put(",");
+    // A LOCATE into column 80 keeps the cursor waiting to wrap after a print that filled
+    // column 80 of the row before (23, kept on its line): the print would then start on the
+    // next row, scrolling the screen. A LOCATE into column 1 first ends the wait.
+    if (wrap_waits_ && row.first_col == kGridColumns)
+      out_.Put("1:LOCATE ").PutNumber(row.row).Put(",");
+    out_.PutNumber(row.first_col);
     out_.EndLine();
     Advance();
     OpenPrint();
@@ -147,7 +200,9 @@ class BasicRows : public RowWriter {
 
   void EndRow(const WrittenRow& row) override {
     // A print ending on row 24, or filling row 23 to its last column, would scroll the screen.
-    ClosePrint(row.row >= 24 || (row.row == 23 && row.last_col == kGridColumns));
+    const bool keep_line = row.row >= 24 || (row.row == 23 && row.last_col == kGridColumns);
+    ClosePrint(keep_line);
+    wrap_waits_ = keep_line && row.last_col == kGridColumns;
     Advance();
     PokeGlyphs();
   }
@@ -200,6 +255,7 @@ class BasicRows : public RowWriter {
   std::string print_;
   std::vector<Glyph> glyphs_;   // of the row being written
   bool segment_found_ = false;  // VIDEO.SEG has been set
+  bool wrap_waits_ = false;     // the last print filled column 80 and kept the cursor there
 };
 
 }  // namespace
@@ -237,18 +293,12 @@ GeneratedFile BuildBasicProgram(const Design& design) {
 
   out.Line("40000 END");
   for (const std::string_view text : kStringSubroutine) out.Line(text);
+  bool number_input = false;
+  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot)
+    number_input = number_input || CallsNumberInput(design.InputFields.Get(slot));
+  if (number_input)
+    for (const std::string_view text : kNumberSubroutine) out.Line(text);
   return FinishedFile(out.Bytes(), running);
-}
-
-bool WriteBasicProgram(Editor& ed) {
-  ClearMessageLine(ed);
-  const std::string file_name = FileNameWithDefault(ed.state, ".BAS");
-  ShowCreatingMessage(ed, file_name);
-  const bool written =
-      SaveGeneratedFile(ed, file_name, BuildBasicProgram(ed.design));
-  if (written) ClearMessageLine(ed);
-  ShowStatusLine(ed);
-  return written;
 }
 
 }  // namespace velm

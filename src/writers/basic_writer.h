@@ -22,7 +22,7 @@
 // - a program whose line numbers would reach 40000 (the END line) is refused.
 #include <cstdint>
 
-#include "editor/console.h"
+#include "editor/design.h"
 #include "writers/row_walk.h"
 
 namespace velm {
@@ -32,10 +32,5 @@ inline constexpr int kBasicEndLine = 40000;
 // Builds the program from the design; the rows are design.Used as the Save menu left them.
 // A program too long for its line numbers comes back with `refusal` set and no bytes.
 GeneratedFile BuildBasicProgram(const Design& design);
-
-// Save menu, key B: shows "Creating NAME.BAS" and writes the file. On success CurFore and
-// CurBack take the program's running colours; true. A refused program or a file that cannot
-// be written is reported and leaves the editor state as it was; false.
-bool WriteBasicProgram(Editor& ed);
 
 }  // namespace velm

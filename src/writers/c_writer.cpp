@@ -66,13 +66,4 @@ GeneratedFile BuildCProgram(const Design& design) {
   return FinishedFile(out.Bytes(), ScannedStartColours(design));
 }
 
-bool WriteCProgram(Editor& ed) {
-  const std::string file_name = FileNameWithDefault(ed.state, ".C");
-  ShowCreatingMessage(ed, file_name);
-  const bool written = SaveGeneratedFile(ed, file_name, BuildCProgram(ed.design));
-  if (written) ClearMessageLine(ed);
-  ShowStatusLine(ed);
-  return written;
-}
-
 }  // namespace velm

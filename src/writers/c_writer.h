@@ -3,7 +3,7 @@
 // one printf call per row, from column 1, so each row keeps its distance from the left edge.
 // It sets no colours and positions no cursor. The program compiles with today's compilers
 // (it includes stdio.h and declares int main()) as well as with those of the DOS era.
-#include "editor/console.h"
+#include "editor/design.h"
 #include "writers/row_walk.h"
 
 namespace velm {
@@ -19,10 +19,5 @@ namespace velm {
 // return 0, so the program exits 0 also when built as C89. The program writes no colours;
 // the running colours are the colour scan's.
 GeneratedFile BuildCProgram(const Design& design);
-
-// Save menu, key C. Shows "Creating NAME.C" and writes the file; on success CurFore and
-// CurBack take the colour scan's values and the MessageLine is cleared; true. A file that
-// cannot be written is reported and leaves the editor state as it was; false.
-bool WriteCProgram(Editor& ed);
 
 }  // namespace velm

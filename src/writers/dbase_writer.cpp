@@ -121,21 +121,4 @@ GeneratedFile BuildDbaseProgram(const Design& design, bool colour) {
   return FinishedFile(out.Bytes(), running);
 }
 
-bool WriteDbaseProgram(Editor& ed) {
-  EditorState& st = ed.state;
-  const bool colour = AskForColour(ed);
-
-  ClearMessageLine(ed);
-  const std::string file_name = FileNameWithDefault(st, ".PRG");
-  ShowCreatingMessage(ed, file_name);
-  GeneratedFile program = BuildDbaseProgram(ed.design, colour);
-  std::string program_name = st.ProgramName;
-  StripColon(program_name);
-  program.ProgramName = program_name;
-  const bool written = SaveGeneratedFile(ed, file_name, program);
-  if (written) ClearMessageLine(ed);
-  ShowStatusLine(ed);
-  return written;
-}
-
 }  // namespace velm

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/console.h"
+#include "editor/design.h"
 #include "writers/row_walk.h"
 
 namespace velm {
@@ -34,10 +34,5 @@ std::string DbaseColourLetters(int colour);
 // Builds the command file from the design; the rows are design.Used as the Save menu left
 // them.
 GeneratedFile BuildDbaseProgram(const Design& design, bool colour);
-
-// Save menu, key D: asks "Do you want color? (Y/N) ", shows "Creating NAME.PRG" and writes
-// the file. On success ProgramName keeps what follows its last colon and CurFore/CurBack
-// take the program's running colours; true. A failed write changes nothing; false.
-bool WriteDbaseProgram(Editor& ed);
 
 }  // namespace velm

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/dos_files.h"
 #include "writers/routine_texts.h"
 #include "writers/save_menu.h"
 
@@ -34,7 +33,8 @@ constexpr std::string_view kTakenIdentifiers[] = {
     "BITPACKED", "OTHERWISE", "RESOURCESTRING", "THREADVAR",
     // What the program declares.
     "DOS", "CRT", "STRING80", "SMALLSTRING", "INTEGERVAR", "STRINGVAR", "REALVAR", "QUOTE", "CH",
-    "ERASE_TOP_LINE", "BEEP", "LEFTSTRING", "GET_STRING", "GETINTVAL", "GETREALVAL", "TELETYPE",
+    "ERASE_TOP_LINE", "BEEP", "LEFTSTRING", "FIELD_ROOM", "READ_FIELD", "GET_STRING", "GETINTVAL",
+    "GETREALVAL", "TELETYPE",
     // What it uses from the System, Crt and Dos units.
     "SYSTEM", "INTEGER", "REAL", "CHAR", "TRUE", "FALSE", "WRITE", "READLN", "CONCAT", "LENGTH",
     "SUCC", "PRED", "VAL", "GOTOXY", "CLREOL", "CLRSCR", "READKEY", "TEXTCOLOR",
@@ -260,32 +260,6 @@ PascalProgram BuildPascalProgram(const Design& design, std::string_view program_
 
   out.Line("end.");
   return FinishedFile(out.Bytes(), running);
-}
-
-bool WritePascalProgram(Editor& ed) {
-  Console& con = ed.console;
-  EditorState& st = ed.state;
-
-  PascalAnswers answers;
-  answers.colour = AskForColour(ed);
-
-  const std::string file_name = FileNameWithDefault(st, ".PAS");
-  ShowCreatingMessage(ed, file_name);
-  std::string program_name = st.ProgramName;
-  StripColon(program_name);
-
-  ClearMessageLine(ed);
-  con.Write("Do you want fast screens? (Y/N): ");
-  answers.fast_screens = AskYesNo(ed);
-
-  // The program line takes the file's own name: a folder in it would not compile.
-  PascalProgram program =
-      BuildPascalProgram(ed.design, DosBaseName(program_name), answers);
-  program.ProgramName = program_name;
-  const bool written = SaveGeneratedFile(ed, file_name, program);
-  if (written) ClearMessageLine(ed);
-  ShowStatusLine(ed);
-  return written;
 }
 
 }  // namespace velm

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/design.h"
 #include "writers/row_walk.h"
 
 namespace velm {
@@ -51,11 +51,5 @@ std::string TeletypeStatement(const TeletypeLine& line);
 // reserved word or an identifier the program declares or uses gets a "_" after it:
 // MY-DEMO gives MY_DEMO, 1ST _1ST, MENU.PAS MENU_PAS, CRT CRT_.
 std::string PascalProgramIdentifier(std::string_view name);
-
-// Save menu, key P. Asks the two questions, shows "Creating NAME.PAS" and writes the file.
-// On success ProgramName keeps what follows its last colon and CurFore/CurBack take the
-// program's running colours; true. A file that cannot be written is reported and leaves the
-// editor state as it was; false.
-bool WritePascalProgram(Editor& ed);
 
 }  // namespace velm

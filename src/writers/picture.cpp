@@ -4,14 +4,43 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "editor/console.h"
+#include "platform/shared_library.h"
 
 namespace velm {
 
 namespace {
 constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr const char* kAnsiloveLibrary = "libansilove.so.1";
+
+// libansilove's functions, from the library loaded at the first picture: it brings the
+// whole image-codec stack with it, which nothing else in the program needs.
+struct Ansilove {
+  decltype(&ansilove_init) init = nullptr;
+  decltype(&ansilove_binary) binary = nullptr;
+  decltype(&ansilove_error) error = nullptr;
+  decltype(&ansilove_clean) clean = nullptr;
+  std::string load_error;  // empty when every function was found
+};
+
+const Ansilove& LoadAnsilove() {
+  static Ansilove lib;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    static SharedLibrary library;
+    std::string error;
+    const bool ok = library.Load(kAnsiloveLibrary, &error) &&
+                    library.Bind(lib.init, "ansilove_init", &error) &&
+                    library.Bind(lib.binary, "ansilove_binary", &error) &&
+                    library.Bind(lib.error, "ansilove_error", &error) &&
+                    library.Bind(lib.clean, "ansilove_clean", &error);
+    if (!ok) lib.load_error = "the PNG library could not be loaded (" + error + ")";
+  });
+  return lib;
+}
 }  // namespace
 
 std::string PictureCells(const Design& design, int first_row, int last_row) {
@@ -34,10 +63,15 @@ Picture RenderPicture(std::string_view cells) {
     picture.error = "no whole rows of cells to draw";
     return picture;
   }
+  const Ansilove& ansilove = LoadAnsilove();
+  if (!ansilove.load_error.empty()) {
+    picture.error = ansilove.load_error;
+    return picture;
+  }
   std::vector<std::uint8_t> buffer(cells.begin(), cells.end());
   ansilove_ctx ctx{};
   ansilove_options options{};
-  if (ansilove_init(&ctx, &options) != 0) {
+  if (ansilove.init(&ctx, &options) != 0) {
     picture.error = "libansilove could not start";
     return picture;
   }
@@ -46,17 +80,17 @@ Picture RenderPicture(std::string_view cells) {
   options.columns = kPictureColumns;
   options.font = ANSILOVE_FONT_CP437;
   options.bits = 8;
-  if (ansilove_binary(&ctx, &options) == 0 && ctx.png.buffer != nullptr && ctx.png.length > 0) {
+  if (ansilove.binary(&ctx, &options) == 0 && ctx.png.buffer != nullptr && ctx.png.length > 0) {
     picture.ok = true;
     picture.png.assign(reinterpret_cast<const char*>(ctx.png.buffer),
                        static_cast<std::size_t>(ctx.png.length));
   } else {
-    const char* reason = ansilove_error(&ctx);
+    const char* reason = ansilove.error(&ctx);
     picture.error = reason != nullptr ? reason : "libansilove failed";
   }
   // The cells are ours, not a mapping of libansilove's: keep its clean-up away from them.
   ctx.buffer = static_cast<std::uint8_t*>(MAP_FAILED);
-  ansilove_clean(&ctx);
+  ansilove.clean(&ctx);
   return picture;
 }
 

@@ -109,14 +109,4 @@ GeneratedFile BuildPrologProgram(const Design& design) {
   return FinishedFile(out.Bytes(), running);
 }
 
-bool WritePrologProgram(Editor& ed) {
-  ClearMessageLine(ed);
-  const std::string file_name = FileNameWithDefault(ed.state, ".PRO");
-  ShowCreatingMessage(ed, file_name);
-  const bool written =
-      SaveGeneratedFile(ed, file_name, BuildPrologProgram(ed.design));
-  ShowStatusLine(ed);
-  return written;
-}
-
 }  // namespace velm

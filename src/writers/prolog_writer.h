@@ -18,17 +18,12 @@
 // a background from 8 up), so it is always 0 to 255.
 #include <cstdint>
 
-#include "editor/console.h"
+#include "editor/design.h"
 #include "writers/row_walk.h"
 
 namespace velm {
 
 // Builds the program from the design; the rows are design.Used as the Save menu left them.
 GeneratedFile BuildPrologProgram(const Design& design);
-
-// Save menu, key L: shows "Creating NAME.PRO" and writes the file. On success CurFore and
-// CurBack take the program's running colours; true. A failed write changes nothing; false.
-// The MessageLine is left as it was.
-bool WritePrologProgram(Editor& ed);
 
 }  // namespace velm

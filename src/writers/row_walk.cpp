@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "editor/output_file.h"
 #include "writers/save_menu.h"
 
 namespace velm {
@@ -91,31 +90,12 @@ int TeletypesInUse(const Design& design) {
   return std::clamp<int>(design.TeletypeCount, 0, kTableSlots);
 }
 
-bool AskForColour(Editor& ed) {
-  ClearMessageLine(ed);
-  ed.console.Write("Do you want color? (Y/N) ");
-  return AskYesNo(ed);
-}
-
 GeneratedFile FinishedFile(std::string bytes, const RunningColours& running) {
   GeneratedFile file;
   file.bytes = std::move(bytes);
   file.CurFore = running.fore;
   file.CurBack = running.back;
   return file;
-}
-
-bool SaveGeneratedFile(Editor& ed, std::string_view file_name, const GeneratedFile& file) {
-  if (!file.refusal.empty()) {
-    ShowWarning(ed, file.refusal);
-    return false;
-  }
-  if (!WriteOutputFile(ed, file_name, file.bytes)) return false;
-  EditorState& st = ed.state;
-  ed.design.CurFore = file.CurFore;
-  ed.design.CurBack = file.CurBack;
-  if (file.ProgramName) st.ProgramName = *file.ProgramName;
-  return true;
 }
 
 }  // namespace velm

@@ -1,8 +1,8 @@
 #pragma once
 // What the program writers share when they walk the design: the used area clamped to the
 // grid, the walk over the rows they write and the cells of each row with the text-span
-// tests, the colour tests their colour-change rules are made of, and the saving of the
-// finished file, after which (and only then) the editor takes the program's running colours.
+// tests, the colour tests their colour-change rules are made of, and the finished file with
+// what the editor takes from it once it is written (the program's running colours).
 //
 // Each language keeps its own rules (which cell starts a colour change, how a byte goes into
 // a string) in its own writer; only the pieces that are the same for all of them live here.
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/design.h"
 
 namespace velm {
 
@@ -117,28 +117,31 @@ void WalkWrittenRows(const Design& design, const WriterBounds& bounds, RowWriter
 int InputFieldsInUse(const Design& design);
 int TeletypesInUse(const Design& design);
 
-// ClearMessageLine, "Do you want color? (Y/N) " and the answer (true for Y).
-bool AskForColour(Editor& ed);
-
-// A generated file, built whole before anything is written.
+// A generated file, built whole before anything is written, and what the editor takes from
+// it once it is written.
 struct GeneratedFile {
   std::string bytes;
   // The running colours after the program: the colour scan's, or the last change written.
+  // The editor draws on in them, unless the writer tracks no colours.
   std::int16_t CurFore = 0;
   std::int16_t CurBack = 0;
+  bool SetsColours = true;
   // Set by writers that strip the drive from the name: ProgramName after a save.
   std::optional<std::string> ProgramName;
+  // Set by the ASCII writer: LineBuffer after a save (the last row's text).
+  std::optional<std::string> LineBuffer;
+  // Set by the assembler writer, whose row and column counters are the editor's cursor: in
+  // Cursor mode the cursor goes where they stopped (each only when it moved).
+  struct CursorStop {
+    std::optional<std::int16_t> col;
+    std::optional<std::int16_t> row;
+  };
+  std::optional<CursorStop> Cursor;
   // Not empty: the program cannot be written correctly; the message says why.
   std::string refusal;
 };
 
 // The file's bytes with the running colours it leaves.
 GeneratedFile FinishedFile(std::string bytes, const RunningColours& running);
-
-// Saves the generated file under file_name. A refused program is reported as a warning and
-// nothing is written. Only when the file was written do CurFore, CurBack (and ProgramName
-// where the writer gives one) take the program's values; true then. On any failure the
-// editor state stays as it was and the result is false.
-bool SaveGeneratedFile(Editor& ed, std::string_view file_name, const GeneratedFile& file);
 
 }  // namespace velm

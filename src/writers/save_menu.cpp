@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
+#include "editor/output_file.h"
 #include "files/design_file.h"
-#include "writers/ansi_writer.h"
-#include "writers/ascii_writer.h"
-#include "writers/asm_writer.h"
-#include "writers/basic_writer.h"
-#include "writers/c_writer.h"
-#include "writers/dbase_writer.h"
-#include "writers/pascal_writer.h"
-#include "writers/prolog_writer.h"
+#include "writers/writer_table.h"
 
 namespace velm {
 
@@ -32,62 +26,72 @@ constexpr MenuPiece kSaveMenuLine[] = {
     {"A", 15}, {"scii ", 14},     {"(P/B/D/E/I/L/M/C/A)?", 15},
 };
 
-// A writer returns false when its file could not be written.
-using SaveAction = bool (*)(Editor&);
+constexpr std::uint8_t kDesignFileKey = 'F';  // the design file: SaveDesign, not a writer
 
-struct SaveMenuEntry {
-  std::uint8_t key;          // upper case
-  std::string_view message;  // non-empty: shown first, and the used rows are trimmed
-  SaveAction action;
-};
-
-bool SaveDesignEntry(Editor& ed) {
-  SaveDesign(ed);
-  return true;
+bool AskQuestion(Editor& ed, const WriterQuestion& question) {
+  ClearMessageLine(ed);
+  ed.console.Write(question.prompt);
+  return AskYesNo(ed);
 }
 
-bool WriteAsciiEntry(Editor& ed) { return WriteAsciiFile(ed, ed.state.ProgramName); }
-
-// One line per output; a key without a line does nothing.
-constexpr SaveMenuEntry kSaveMenuEntries[] = {
-    {'P', "Write standard Pascal program.", WritePascalProgram},
-    {'B', "Write BASIC program.", WriteBasicProgram},
-    {'C', "Write C program.", WriteCProgram},
-    {'M', "Write Assembler program.", WriteAsmProgram},
-    {'D', "Write dBASE III Plus program.", WriteDbaseProgram},
-    {'L', "Write Prolog program.", WritePrologProgram},
-    {'E', "Write ANSI file.", WriteAnsiFile},
-    {'A', {}, WriteAsciiEntry},
-    {'F', {}, SaveDesignEntry},
-};
-
-const SaveMenuEntry* FindSaveMenuEntry(std::uint8_t key) {
-  for (const SaveMenuEntry& entry : kSaveMenuEntries)
-    if (entry.key == Upcase(key)) return &entry;
-  return nullptr;
+// Writes the built file; a refused one is reported and nothing is written.
+bool WriteGeneratedFile(Editor& ed, std::string_view file_name, const GeneratedFile& file) {
+  if (!file.refusal.empty()) {
+    ShowWarning(ed, file.refusal);
+    return false;
+  }
+  return WriteOutputFile(ed, file_name, file.bytes);
 }
 
-// Only F writes a design file: every other output refuses a name that would replace one, so
-// a design saved as MINE.VSD cannot be overwritten by a program of that name.
-bool RefusesDesignFileName(Editor& ed, const SaveMenuEntry& entry) {
-  if (entry.action == SaveDesignEntry || !IsDesignFileName(ed.state.ProgramName)) return false;
-  ShowWarning(ed, "Not written: " + ed.state.ProgramName + " is a design file (F saves designs)");
-  ShowStatusLine(ed);
-  return true;
+// What the editor takes from a file once it is written, and only then.
+void TakeFromWrittenFile(Editor& ed, const GeneratedFile& file) {
+  EditorState& st = ed.state;
+  if (file.SetsColours) {
+    ed.design.CurFore = file.CurFore;
+    ed.design.CurBack = file.CurBack;
+  }
+  if (file.ProgramName) st.ProgramName = *file.ProgramName;
+  if (file.LineBuffer) st.LineBuffer = *file.LineBuffer;
+  // In Draw mode the cursor stays where the user was drawing: a jump would make the next
+  // arrow key paint from the design's last cell instead. The block shows it where it lands
+  // (the command loop shows the cursor again only after a move).
+  if (file.Cursor && st.CursorMode) {
+    RestoreCursorCell(ed);
+    if (file.Cursor->row) st.CursorRow = std::clamp<std::int16_t>(*file.Cursor->row, 1, 24);
+    if (file.Cursor->col) st.CursorCol = std::clamp<std::int16_t>(*file.Cursor->col, 1, 79);
+    ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
+  }
 }
 
-void RunSaveMenuEntry(Editor& ed, const SaveMenuEntry& entry) {
-  if (RefusesDesignFileName(ed, entry)) return;
-  if (entry.message.empty()) {
-    entry.action(ed);
+// One writer's turn: the name refused if it is a design file's, the menu's message and the
+// narrowed rows, the questions, "Creating NAME", the file built and written. A save that
+// wrote nothing leaves the design as it was.
+void RunWriter(Editor& ed, const WriterRow& row) {
+  EditorState& st = ed.state;
+  if (const std::string refusal = RefusalOfName(st.ProgramName); !refusal.empty()) {
+    ShowWarning(ed, refusal);
+    ShowStatusLine(ed);
     return;
   }
-  ClearMessageLine(ed);
-  ed.console.Write(entry.message);
   const UsedArea before = ed.design.Used;
-  TrimUsedRows(ed.design);
-  // A save that wrote nothing leaves the design as it was.
-  if (!entry.action(ed)) ed.design.Used = before;
+  if (row.NarrowsRows()) {
+    ClearMessageLine(ed);
+    ed.console.Write(row.menu_message);
+    TrimUsedRows(ed.design);
+  }
+  WriterInput input{ed.design, st.ProgramName, {}};
+  for (const WriterQuestion& question : row.questions)
+    input.answers.Set(question, AskQuestion(ed, question));
+  const std::string file_name = FileNameWithDefault(st, row.extension);
+  ShowCreatingMessage(ed, file_name);
+  const GeneratedFile file = row.build(input);
+  if (WriteGeneratedFile(ed, file_name, file)) {
+    TakeFromWrittenFile(ed, file);
+    if (row.message_after == MessageAfterWriting::Cleared) ClearMessageLine(ed);
+  } else {
+    ed.design.Used = before;
+  }
+  ShowStatusLine(ed);
 }
 
 }  // namespace
@@ -107,7 +111,10 @@ void SaveMenu(Editor& ed) {
   }
   con.TextColor(14);
   st.LastKey = con.ReadKey();
-  if (const SaveMenuEntry* entry = FindSaveMenuEntry(st.LastKey)) RunSaveMenuEntry(ed, *entry);
+  if (st.LastKey == kDesignFileKey || st.LastKey == kDesignFileKey - 'A' + 'a')
+    SaveDesign(ed);
+  else if (const WriterRow* row = FindWriterByKey(st.LastKey))
+    RunWriter(ed, *row);
   con.TextColor(ed.design.CurFore);
 }
 

@@ -2,11 +2,11 @@
 // The Save menu, the one entry to every output of the editor, and what all writers share:
 // the row trim before a writer runs, the row and colour tests, the colon strip of the name,
 // the output text (CR LF lines, raw code page 437 bytes, plain decimal numbers) and the
-// naming, announcing and writing of the output file.
+// announcing of the output file.
 //
-// A writer is split in two: a pure function that builds the whole file as a byte string
-// from the design, the editor state and the user's answers (what the golden tests check),
-// and a thin layer that asks the questions, shows the messages and writes the file.
+// The outputs themselves are the rows of the writer table (writer_table.h): the menu finds
+// the row of the key typed, asks its questions, builds the file with its builder and writes
+// it. F, the design file, is no writer: it goes to SaveDesign.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,10 +17,15 @@
 namespace velm {
 
 // S: asks "Program name --> ", shows the nine-entry menu line, reads one key into LastKey
-// and hands over to the chosen writer. Keys without an entry (I among them) do nothing.
-// LastKey is left for the command loop, so Esc at the menu leads to the exit question.
-// Every output but F refuses a name ending in ".VSD" before it asks or writes anything,
-// with a message on the MessageLine, so no writer replaces a design file.
+// and hands over to the writer table's row for that key (F: SaveDesign). Keys without a row
+// (I among them) do nothing. LastKey is left for the command loop, so Esc at the menu leads
+// to the exit question. Every output but F refuses a name ending in ".VSD" before it asks or
+// writes anything, with a message on the MessageLine, so no writer replaces a design file.
+// A row's file is named ProgramName with the row's extension when the name holds no dot,
+// announced with "Creating NAME", built and written; only once it is written does the
+// editor take from it what the builder gives (the running colours, the name without its
+// drive, the ASCII writer's last row, the assembler writer's cursor). A file not written
+// leaves the design and the editor state as they were.
 void SaveMenu(Editor& ed);
 
 // True when every cell of the row from first_col to last_col is a blank in foreground 0 on

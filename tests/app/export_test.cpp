@@ -2,9 +2,12 @@
 // with what the editor's Save menu writes for the same design on the headless monitor, the
 // picture compared pixel for pixel with what the ansilove command draws, and the exit
 // statuses, messages and outputs of the command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +24,7 @@
 #include "support/tmux_pane.h"
 #include "writers/ansi_utf8.h"
 #include "writers/picture.h"
+#include "writers/writer_table.h"
 
 namespace velm {
 namespace {
@@ -95,7 +99,7 @@ struct FormatRow {
   std::vector<std::string> options;  // added to the export's command line
   std::string cursor_keys;           // typed in the editor after the load, before S
   std::string menu_keys;             // the Save menu's key and the answers to its questions
-  bool utf8 = false;                 // the editor's file goes through AnsiToUtf8 first
+  bool utf8 = false;                 // the editor's design written in UTF-8 (BuildAnsiUtf8File)
   std::string only_design;           // when set, the one design of the row
 };
 
@@ -154,8 +158,8 @@ Written SavedByEditor(const std::string& design, const FormatRow& row) {
   session.Run("L" + Stem(design) + "{Enter}" + row.cursor_keys + "S" + Stem(design) + "{Enter}" + row.menu_keys);
   for (const std::string& file : FilesIn(folder.path())) {
     if (file == name) continue;
-    const std::string bytes = ReadFile(folder.path() + "/" + file);
-    return {file, row.utf8 ? AnsiToUtf8(bytes) : bytes};
+    if (row.utf8) return {file, BuildAnsiUtf8File(session.ed.design, row.menu_keys == "EY").bytes};
+    return {file, ReadFile(folder.path() + "/" + file)};
   }
   return {"<nothing written>", {}};
 }
@@ -212,13 +216,15 @@ std::string RowName(const ::testing::TestParamInfo<std::size_t>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportEquivalence, ::testing::Range<std::size_t>(0, FormatRows().size()),
                          RowName);
 
-// Every format but the picture (which has no Save menu entry) has a row above.
+// Every format but the picture (which has no Save menu entry) and the JSON design (whose
+// Save-menu counterpart is the design file; its round trip is tested with it) has a row above.
 TEST(ExportTest, EveryFormatHasARowInTheEquivalenceTable) {
-  for (const ExportFormat& format : ExportFormats()) {
-    if (format.finish == ExportFormat::Finish::Picture) continue;
+  for (const WriterRow& writer : Writers()) {
+    if (writer.export_name.empty() || writer.export_name == "png" || writer.export_name == "json")
+      continue;
     const bool listed = std::any_of(FormatRows().begin(), FormatRows().end(),
-                                    [&](const FormatRow& row) { return row.format == format.name; });
-    EXPECT_TRUE(listed) << format.name;
+                                    [&](const FormatRow& row) { return row.format == writer.export_name; });
+    EXPECT_TRUE(listed) << writer.export_name;
   }
 }
 
@@ -324,7 +330,52 @@ TEST(ExportTest, ADesignFileTooLargeToLoadIsRefused) {
   EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"BIG.VSD"});
 }
 
-// The private folder is made in TMPDIR, which may be given relative to the current folder.
+// The export reads the design as L does but plays none of its teletype lines: a design whose
+// lines would take hours to type out (100 lines of 100 letters at the longest delay) is
+// exported at once, and a signal meanwhile leaves nothing behind in TMPDIR or beside it.
+TEST(ExportTest, TeletypeLinesAreNotPlayedAndAStoppedExportLeavesNothing) {
+  TempFolder folder("velm-export");
+  Design design;
+  ResetDesign(design);
+  design.Used = {1, 10, 1, 3};
+  design.TeletypeCount = 100;
+  design.HasTeletype = true;
+  for (int slot = 1; slot <= 100; ++slot) {
+    TeletypeLine line;
+    line.Col = 1;
+    line.Row = static_cast<std::int16_t>(1 + slot % 20);
+    line.Frequency = 440;
+    line.DelayFactor = 32767;
+    line.Fore = 14;
+    line.Text = std::string(100, 'x');
+    design.Teletypes.Set(slot, line);
+  }
+  WriteFile(folder.path() + "/SLOW.VSD", DesignFileBytes(design));
+  fs::create_directory(folder.path() + "/tmp");
+
+  const auto started = std::chrono::steady_clock::now();
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "pascal", "SLOW.VSD"}, "tmp");
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"SLOW.PAS", "SLOW.VSD"}));
+  EXPECT_NE(ReadFile(folder.path() + "/SLOW.PAS").find("TeleType(1,2,440,32767,'xxx"), std::string::npos);
+
+  for (const char* signal : {"INT", "TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    fs::remove(folder.path() + "/SLOW.PAS");
+    const testing::CommandResult stopped = testing::RunCommand(
+        {"/bin/sh", "-c",
+         "cd " + testing::ShellQuote(folder.path()) + " && TMPDIR=tmp " + testing::ShellQuote(VELM_BINARY) +
+             " --export pascal SLOW.VSD & pid=$!; sleep 0.2; kill -" + signal + " $pid; wait $pid; exit 0"});
+    EXPECT_EQ(stopped.status, 0) << stopped.output;
+    EXPECT_TRUE(fs::is_empty(folder.path() + "/tmp"));
+    for (const std::string& file : FilesIn(folder.path()))
+      EXPECT_TRUE(file == "SLOW.VSD" || file == "SLOW.PAS") << file;
+  }
+}
+
+// A TMPDIR given relative to the current folder is no trouble (and is left as it was).
 TEST(ExportTest, ARelativeTmpdirWorks) {
   TempFolder folder("velm-export");
   fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/PALETTE.VSD");
@@ -345,14 +396,19 @@ TEST(ExportTest, OutputToAPipeOrThroughALinkIsWrittenInPlace) {
 
   const std::string pipe = folder.path() + "/pipe";
   ASSERT_EQ(testing::RunCommand({"mkfifo", pipe}).status, 0);
-  const testing::CommandResult piped = testing::RunCommand(
-      {"/bin/sh", "-c",
-       "timeout 5 cat " + testing::ShellQuote(pipe) + " >" + testing::ShellQuote(folder.path() + "/got") +
-           " & timeout 5 " + testing::ShellQuote(VELM_BINARY) + " --export pascal -o " + testing::ShellQuote(pipe) +
-           " " + testing::ShellQuote(folder.path() + "/PALETTE.VSD") + "; status=$?; wait; exit $status"});
-  EXPECT_EQ(piped.status, 0) << piped.output;
+  // The reader is there before the export opens the pipe (a pipe nobody reads is refused), and
+  // the program is small enough for the pipe to hold it whole.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_LT(expected.out.size(), 65536u);
+  const BinaryRun piped = RunVelm(folder.path(), {"--export", "pascal", "-o", pipe, "PALETTE.VSD"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  std::string got(expected.out.size() + 1, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
-  EXPECT_TRUE(ReadFile(folder.path() + "/got") == expected.out);
+  EXPECT_TRUE(got == expected.out);
 
   fs::create_directory(folder.path() + "/real");
   WriteFile(folder.path() + "/real/SCREEN.PAS", "old");
@@ -381,8 +437,10 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with("Usage: velmscreen [/M]\n")) << help.out;
-  for (const ExportFormat& format : ExportFormats())
-    EXPECT_NE(help.out.find("\n  " + std::string(format.name) + " "), std::string::npos) << format.name;
+  for (const WriterRow& writer : Writers()) {
+    if (writer.export_name.empty()) continue;
+    EXPECT_NE(help.out.find("\n  " + std::string(writer.export_name) + " "), std::string::npos) << writer.export_name;
+  }
   for (const char* option : {"--no-color", "--no-fast-screens", "--no-clear-screen", "-o, --output", "--rows"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   EXPECT_EQ(help.out.find("--cursor"), std::string::npos);
@@ -497,21 +555,6 @@ TEST(ExportTest, PictureCellsCarryTheScreensAttributesWithoutBlink) {
   EXPECT_FALSE(RenderPicture("").ok);
 }
 
-TEST(ExportTest, AnsiToUtf8KeepsTheSequencesAndTurnsCharactersIntoGlyphs) {
-  struct Case {
-    std::string ansi, utf8;
-  };
-  const std::vector<Case> cases = {
-      {"\x1b[0m\x1b[1;33mA", "\x1b[0m\x1b[1;33mA"},
-      {"\x1b[2J\x1b[12;1H\xc9\xcd\xbb", "\x1b[2J\x1b[12;1H\u2554\u2550\u2557"},
-      {std::string("\x01\x00\xdb", 3), "\u263a \u2588"},
-      {"\x1b" "A", "\u2190A"},             // an ESC that starts no sequence is its glyph
-      {"\x1b[12", "\u2190[12"},            // nor does one cut off
-      {"\x1b[1;\xdbm", "\u2190[1;\u2588m"},  // nor one broken by a screen character
-  };
-  for (const Case& c : cases) EXPECT_EQ(AnsiToUtf8(c.ansi), c.utf8);
-}
-
 // ---------------------------------------------------------------------------------------
 // ansi-utf8 on a real terminal.
 
@@ -521,23 +564,22 @@ class ExportPaneTest : public testing::TmuxTest {};
 // shows after loading the design: the same glyphs, the same backgrounds, the same text
 // colours (a text colour of 0 has no ANSI sequence of its own, so a non-blank cell in colour 0
 // keeps the colour before it and is checked for its glyph and background only).
-TEST_F(ExportPaneTest, AnsiUtf8ShowsTheEditorsCellsInATerminal) {
-  TempFolder folder("velm-export");
-  fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/PALETTE.VSD");
-  const BinaryRun run = RunVelm(folder.path(), {"--export", "ansi-utf8", "PALETTE.VSD"});
+void ExpectCatShowsTheEditorsCells(const TempFolder& folder, const std::string& design_name) {
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "ansi-utf8", design_name + ".VSD"});
   ASSERT_EQ(run.status, 0) << run.err;
-  ASSERT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"PALETTE.ANS", "PALETTE.VSD"}));
+  ASSERT_EQ(FilesIn(folder.path()),
+            (std::vector<std::string>{design_name + ".ANS", design_name + ".VSD"}));
 
   test::HeadlessSession editor;
   {
     CurrentFolder here(folder.path());
-    editor.Run("LPALETTE{Enter}");  // the next pass has cleared the MessageLine
+    editor.Run("L" + design_name + "{Enter}");  // the next pass has cleared the MessageLine
   }
 
   const std::string marker = folder.path() + "/shown";
   testing::TmuxPane pane({"/bin/sh", "-c",
-                          "cat " + testing::ShellQuote(folder.path() + "/PALETTE.ANS") + "; touch " +
-                              testing::ShellQuote(marker) + "; exec sleep 60"});
+                          "cat " + testing::ShellQuote(folder.path() + "/" + design_name + ".ANS") +
+                              "; touch " + testing::ShellQuote(marker) + "; exec sleep 60"});
   ASSERT_TRUE(pane.Started()) << pane.Error();
   ASSERT_TRUE(pane.WaitUntil([&](const std::string&) { return fs::exists(marker); }));
   const test::PaneScreen shown = test::ParseCapturedPane(pane.CaptureWithColours());
@@ -563,6 +605,36 @@ TEST_F(ExportPaneTest, AnsiUtf8ShowsTheEditorsCellsInATerminal) {
   EXPECT_EQ(differences, std::vector<std::string>{});
 }
 
+TEST_F(ExportPaneTest, AnsiUtf8ShowsTheEditorsCellsInATerminal) {
+  TempFolder folder("velm-export");
+  fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/PALETTE.VSD");
+  ExpectCatShowsTheEditorsCells(folder, "PALETTE");
+}
+
+// The glyphs the code page 437 file must blank (a terminal or ANSI reader acts on those
+// bytes) show in UTF-8 as themselves: the arrows of a "<- Back  Next ->" bar, the bullet,
+// the note, the circles.
+TEST_F(ExportPaneTest, AnsiUtf8ShowsTheGlyphsOfTheBytesTheAnsiFileBlanks) {
+  Design design;
+  ResetDesign(design);
+  design.Used = UsedArea{1, 80, 1, 24};
+  const auto put = [&](int col, int row, std::string_view text, std::uint8_t fore, std::uint8_t back) {
+    for (const char c : text) {
+      design.CharGrid.Set(col, row, static_cast<std::uint8_t>(c));
+      design.ForeGrid.Set(col, row, fore);
+      design.BackGrid.Set(col, row, back);
+      ++col;
+    }
+  };
+  put(3, 2, "\x1B Back  Next \x1A", 15, 1);
+  put(3, 4, "\x07\x08\x09\x0A\x0D\x1A\x1B", 14, 0);
+  put(75, 4, "\x1B\x1A\x1B\x1A\x0D\x0A", 10, 4);  // to column 80: no line break either
+  for (int row = 6; row <= 24; ++row) put(1, row, std::string(80, static_cast<char>(7 + row % 7)), 7, 0);
+  TempFolder folder("velm-export");
+  std::ofstream(folder.path() + "/CONTROLS.VSD", std::ios::binary) << DesignFileBytes(design);
+  ExpectCatShowsTheEditorsCells(folder, "CONTROLS");
+}
+
 // ---------------------------------------------------------------------------------------
 // The man page and the install.
 
@@ -574,11 +646,12 @@ TEST(ExportTest, ManPageHasNoWarningsAndNamesEveryFormatAndOption) {
   EXPECT_EQ(man.status, 0);
   EXPECT_EQ(man.output, "");
   const std::string text = ReadFile(page);
-  for (const ExportFormat& format : ExportFormats()) {
-    std::string name(format.name);
+  for (const WriterRow& writer : Writers()) {
+    if (writer.export_name.empty()) continue;
+    std::string name(writer.export_name);
     // roff wants a hyphen in a name escaped.
     if (const std::size_t dash = name.find('-'); dash != std::string::npos) name.replace(dash, 1, "\\-");
-    EXPECT_NE(text.find(".B " + name + "\n"), std::string::npos) << format.name;
+    EXPECT_NE(text.find(".B " + name + "\n"), std::string::npos) << writer.export_name;
   }
 }
 

@@ -21,10 +21,13 @@ TEST(ColourCommand, NumbersAcceptedRefusedAndKept) {
       {"ct12{Enter}", 12, 0, 0},
       {"cT12{Enter}", 12, 0, 0},
       {"cb8{Enter}", 14, 8, 0},
-      {"cB264{Enter}", 14, 264, 0},               // low 8 bits 8
+      {"cB264{Enter}8{Enter}", 14, 8, 1},         // more than a colour byte: refused, a beep
       {"cb9{Enter}8{Enter}", 14, 8, 0},           // 9 refused by asking again, silently
       {"ct129{Enter}", 129, 0, 0},
-      {"ct-1{Enter}", -1, 0, 0},                  // low 8 bits 255
+      {"ct-1{Enter}5{Enter}", 5, 0, 1},           // below 0: refused
+      {"ct255{Enter}", 255, 0, 0},
+      {"ct99999999999999999999{Enter}7{Enter}", 7, 0, 1},  // 99999 taken, which is -31073
+      {"cb3{Enter}ct300{Enter}{Enter}", 3, 3, 1},  // a refused number is not kept either
       {"cx9{Enter}5{Enter}", 14, 0, 0},           // another key: the limit 8, no colour set
       {"cbz{Enter}2{Enter}", 14, 2, 1},           // a bad entry beeps and asks again
       {"ct{Enter}", 0, 0, 0},                     // an empty first entry finds the start value
@@ -69,16 +72,31 @@ TEST(ColourCommand, Text129ShowsBlinkingBlueAndIsStoredAs129) {
   EXPECT_EQ(s.TextAt(67, 25, 9), "Draw mode");
 }
 
-TEST(ColourCommand, Background264IsStoredAs8AndShowsBlinkingOnBlackOnBothPaths) {
+TEST(ColourCommand, Background8ShowsBlinkingOnBlackOnBothPaths) {
   HeadlessSession s;
-  s.Run("cb264{Enter}{F10}");
-  EXPECT_EQ(s.ed.design.CurBack, 264);
+  s.Run("cb8{Enter}{F10}");
+  EXPECT_EQ(s.ed.design.CurBack, 8);
   EXPECT_EQ(s.ed.design.BackGrid.Get(40, 12), 8);
   EXPECT_EQ(s.Cell(40, 12), (ScreenCell{219, 0x8E}));
   s.Loop("{Right}");  // the UsedArea takes in 40, 12
   s.ed.design.Used = UsedArea{40, 41, 12, 12};
   RedrawDesign(s.ed);
   EXPECT_EQ(s.Cell(40, 12).attr, 0x8E);  // the redraw shows it as the drawing did
+}
+
+TEST(ColourCommand, ANumberPastWhatTheScreenCanShowIsRefused) {
+  // Every digit the prompt takes is echoed, the rest not taken; the number is refused with a
+  // beep and the choices asked again, the colour and the number kept as they were.
+  HeadlessSession t;
+  t.Run("ct123456789");
+  EXPECT_EQ(t.TextAt(57, 1, 6), "12345 ");
+  HeadlessSession s;
+  s.Run("ct12{Enter}ct123456789{Enter}");
+  EXPECT_EQ(s.monitor.Bells(), 1);
+  EXPECT_EQ(s.ed.design.CurFore, 12);
+  EXPECT_EQ(s.ed.state.ColourNumber, 12);
+  EXPECT_EQ(s.TextAt(1, 1, 56),
+            "  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 Color --> ");
 }
 
 TEST(ColourCommand, TheKeyOfTheQuestionTakesPartInTheLoopsLaterStages) {
@@ -113,6 +131,7 @@ TEST(CharNumber, EntriesAtTheCharacterNumberPrompt) {
       {"g72{Enter}", 219, 'X', true, 0},
       {"r$41{Enter}", 'A', 'A', false, 0},
       {"rq{Enter}66{Enter}", 'B', 'B', false, 1},
+      {"r1234567890{Enter}", '9', '9', false, 0},  // 12345 taken, whose low 8 bits are 57
   };
   for (const Case& c : cases) {
     HeadlessSession s;

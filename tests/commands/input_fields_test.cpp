@@ -28,7 +28,7 @@ TEST(InputField, IntegerWithNamedVariablesOff) {
   EXPECT_TRUE(d.HasInputFields);
   const InputField f = Field(d, 1);
   EXPECT_EQ(f.PascalSnippet, "GetIntVal(integervar,12,5);");
-  EXPECT_EQ(f.BasicSnippet, "LOCATE 5,12:UPKEY%=0:INPUT; integervar");
+  EXPECT_EQ(f.BasicSnippet, "X= 5:Y=12:GOSUB 56000: integervar=VAL(USER.STRING$)");
   EXPECT_EQ(f.DbaseSnippet, " STORE 0 TO integervar\n\r@ 4,11 GET integervar");
   EXPECT_EQ(f.PrologSnippet, "cursor(4,11), readint(_),");
   // The grids and the cursor are as they were.
@@ -72,19 +72,19 @@ TEST(InputField, TypedNamesGoToBasicAndDbaseButNotPascal) {
       // BASIC names get the suffix of their type where DEFINT I and DEFSTR Q-S would give them
       // another: count would be single precision, realvar a string.
       {"IIcount{Enter}",
-       {"GetIntVal(integervar,40,12);", "LOCATE 12,40:UPKEY%=0:INPUT; count%",
+       {"GetIntVal(integervar,40,12);", "X= 12:Y=40:GOSUB 56000: count%=VAL(USER.STRING$)",
         " STORE 0 TO count\n\r@ 11,39 GET count", "cursor(11,39), readint(_),"}},
       {"IIindex{Enter}",
-       {"GetIntVal(integervar,40,12);", "LOCATE 12,40:UPKEY%=0:INPUT; index",
+       {"GetIntVal(integervar,40,12);", "X= 12:Y=40:GOSUB 56000: index=VAL(USER.STRING$)",
         " STORE 0 TO index\n\r@ 11,39 GET index", "cursor(11,39), readint(_),"}},
       {"IRrate#{Enter}",
-       {"GetRealVal(realvar,40,12);", "LOCATE 12,40:UPKEY%=0:INPUT; rate#",
+       {"GetRealVal(realvar,40,12);", "X= 12:Y=40:GOSUB 56010: rate#=VAL(USER.STRING$)",
         " STORE 0.00 TO rate#\n\r@ 11,39 GET rate#", "cursor(11,39), readreal(_),"}},
       {"IRprice{Enter}",
-       {"GetRealVal(realvar,40,12);", "LOCATE 12,40:UPKEY%=0:INPUT; price",
+       {"GetRealVal(realvar,40,12);", "X= 12:Y=40:GOSUB 56010: price=VAL(USER.STRING$)",
         " STORE 0.00 TO price\n\r@ 11,39 GET price", "cursor(11,39), readreal(_),"}},
       {"{Ctrl-D}IR",
-       {"GetRealVal(realvar,40,12);", "LOCATE 12,40:UPKEY%=0:INPUT; realvar!",
+       {"GetRealVal(realvar,40,12);", "X= 12:Y=40:GOSUB 56010: realvar!=VAL(USER.STRING$)",
         " STORE 0.00 TO realvar\n\r@ 11,39 GET realvar", "cursor(11,39), readreal(_),"}},
       {"{Ctrl-D}IS3{Enter}",
        {"Get_String(Stringvar,3,40,12);",
@@ -99,7 +99,7 @@ TEST(InputField, TypedNamesGoToBasicAndDbaseButNotPascal) {
         "X= 12:Y=40:STRING.LENGTH%=3:GOSUB 50000: total$=USER.STRING$",
         "STORE SPACE(3) TO total#\n\r@ 11,39 GET total#", "cursor(11,39), readln(_),"}},
       {"II{Enter}",  // no name typed: the type's own name, so the programs name a variable
-       {"GetIntVal(integervar,40,12);", "LOCATE 12,40:UPKEY%=0:INPUT; integervar",
+       {"GetIntVal(integervar,40,12);", "X= 12:Y=40:GOSUB 56000: integervar=VAL(USER.STRING$)",
         " STORE 0 TO integervar\n\r@ 11,39 GET integervar", "cursor(11,39), readint(_),"}},
   };
   for (const Case& c : cases) {
@@ -213,10 +213,12 @@ TEST(InputFieldSnippets, LongNamesKeepTheDbaseBreakAndTheBasicAssignment) {
   EXPECT_EQ(s.BasicSnippet.size(), 80u);
   EXPECT_EQ(s.BasicSnippet.substr(s.BasicSnippet.size() - 13), "=USER.STRING$");
   EXPECT_EQ(s.PascalSnippet, "Get_String(Stringvar,-32768,80,25);");
-  // The Integer BASIC snippet ends with the name: cut so that its suffix still fits.
-  const std::string head = "LOCATE 25,80:UPKEY%=0:INPUT; ";
+  // The number BASIC snippets keep their assignment whole: the name is cut so that its
+  // suffix and "=VAL(USER.STRING$)" still fit.
+  const std::string head = "X= 25:Y=80:GOSUB 56000: ";
+  const std::string tail = "=VAL(USER.STRING$)";
   EXPECT_EQ(BuildInputField(FieldType::Integer, 80, 25, name, 0).BasicSnippet,
-            head + name.substr(0, 80 - head.size() - 1) + "%");
+            head + name.substr(0, 80 - head.size() - tail.size() - 1) + "%" + tail);
 }
 
 TEST(InputFieldSnippets, NamesAreShortenedOnlyPastTheLimit) {

@@ -34,26 +34,79 @@ TEST(TeletypeKey, RecordsTheLineAndMovesPastIt) {
   EXPECT_EQ(s.monitor.Sounds().size(), 0u);
 }
 
-TEST(TeletypeKey, PromptsAndNumbersOnTheStatusRowScrollTheScreen) {
+// The screen a full redraw gives for the session's design: the design, the StatusLine, the
+// cursor, and the MessageLine blank as the loop leaves it while it waits.
+ScreenMemory FullRedraw(const HeadlessSession& s) {
+  HeadlessSession r;
+  r.ed.design = s.ed.design;
+  r.ed.state = s.ed.state;
+  RedrawDesign(r.ed);
+  ShowStatusLine(r.ed);
+  ShowCursorWithoutPainting(r.ed);
+  ClearMessageLine(r.ed);
+  return r.screen;
+}
+
+// A cell as it looks: a blank shows its background only.
+ScreenCell AsSeen(ScreenCell cell) {
+  if (cell.ch == ' ') cell.attr &= 0xF0;
+  return cell;
+}
+
+TEST(TeletypeKey, ThePromptsLeaveTheScreenAsItWas) {
   HeadlessSession s;
   s.Run("Y1000");
   EXPECT_EQ(s.TextAt(1, 1, 20), "Sound frequency --> ");
   EXPECT_EQ(s.TextAt(20, 25, 4), "1000");
   EXPECT_EQ(s.monitor.LastCursor().row, 25);
 
-  HeadlessSession t;
-  t.Run("{F10}{Ctrl-L}Y1000{Enter}20");  // a painted block at 1, 12
-  EXPECT_EQ(t.TextAt(1, 1, 17), "Delay factor --> ");
-  EXPECT_EQ(t.TextAt(1, 24, 7), "F1:Help");  // one row up after the first number
-  EXPECT_EQ(t.TextAt(20, 25, 2), "20");
+  // Draw mode, a painted cell at 1, 12; a bad entry, a refused one and two good ones; a text.
+  const std::string keys =
+      "{F10}{Ctrl-L}{Up}{Up}{Right}{F10}Y1x{Enter}-5{Enter}1000{Enter}20{Enter}HEY{Enter}";
+  for (const bool then_a_key : {false, true}) {
+    HeadlessSession t;
+    t.Run(keys + (then_a_key ? "{ahead}q" : ""));
+    ASSERT_EQ(t.ed.design.TeletypeCount, 1);
+    EXPECT_EQ(t.ed.design.Teletypes.Get(1).Frequency, 1000);
+    const ScreenMemory redrawn = FullRedraw(t);
+    for (int row = 2; row <= kScreenRows; ++row) {
+      for (int col = 1; col <= kScreenColumns; ++col) {
+        if (row == 10 && col >= 2 && col <= 4) continue;  // the text as echoed, not in the grids
+        EXPECT_EQ(AsSeen(t.Cell(col, row)), AsSeen(redrawn.At(col, row))) << col << ", " << row;
+      }
+    }
+    EXPECT_EQ(t.TextAt(2, 10, 3), "HEY");
+    EXPECT_EQ(t.ed.design.CharGrid.Get(1, 12), 219);
+    EXPECT_EQ(t.Cell(1, 12).ch, 219);
+  }
 
+  // In Cursor mode the block moves past the text; an empty text leaves no block behind.
   HeadlessSession u;
-  u.Run("{F10}{Ctrl-L}Y1000{Enter}20{Enter}");
-  EXPECT_EQ(u.TextAt(1, 1, 50), "Key in Teletype text at current cursor position...");
-  EXPECT_EQ(u.Cell(1, 10).ch, 219);  // the design stands two rows higher
-  EXPECT_EQ(u.Cell(1, 12).ch, 32);
-  EXPECT_EQ(u.ed.design.CharGrid.Get(1, 12), 219);
-  EXPECT_EQ(u.TextAt(1, 23, 7), "F1:Help");
+  u.Run("Y1000{Enter}20{Enter}{Enter}");
+  EXPECT_EQ(u.Cell(40, 12).ch, 32);
+  EXPECT_EQ(u.Cell(41, 12), (ScreenCell{219, 0x0E}));
+  EXPECT_EQ(u.TextAt(1, 25, 7), "F1:Help");
+}
+
+TEST(TeletypeKey, NumbersOutsideWhatATeletypeCanPlayAreRefused) {
+  // 40000 is -25536 in 16 bits; the sixth digit typed is not taken.
+  for (const char* refused : {"-1", "40000", "999999"}) {
+    HeadlessSession s;
+    s.Run(std::string("Y") + refused + "{Enter}");
+    EXPECT_EQ(s.monitor.Bells(), 1) << refused;
+    EXPECT_EQ(s.TextAt(1, 1, 36), "Number from 0 to 32767 expected --> ") << refused;
+    EXPECT_EQ(s.TextAt(20, 25, 5), "ad Sa") << refused;  // the entry is gone again
+    EXPECT_EQ(s.monitor.LastCursor().col, 20) << refused;
+    HeadlessSession t;
+    t.ed.state.TeletypeFrequency = 77;
+    t.Run(std::string("Y") + refused + "{Enter}");
+    EXPECT_EQ(t.ed.state.TeletypeFrequency, 77) << refused;
+  }
+  HeadlessSession s;
+  s.Run("Y32767{Enter}0{Enter}A{Enter}");
+  EXPECT_EQ(s.ed.design.Teletypes.Get(1).Frequency, 32767);
+  EXPECT_EQ(s.ed.design.Teletypes.Get(1).DelayFactor, 0);
+  EXPECT_EQ(s.monitor.Bells(), 0);
 }
 
 TEST(TeletypeKey, BadOrEmptyNumbersAreAskedAgainAtTheSamePlace) {

@@ -223,5 +223,67 @@ TEST(CentredTextKey, AtMost80Characters) {
   EXPECT_EQ(s.ed.state.CursorCol, 1);
 }
 
+TEST(PastedText, IsPlacedAsTextAndRunsNoCommand) {
+  // Lines that read as commands (E would erase, L load, Y record a teletype line).
+  HeadlessSession s;
+  s.Start();
+  s.ed.design.CurFore = 12;
+  s.ed.design.CurBack = 1;
+  s.Loop("{Paste}abc{Enter}Line two{Enter}Eyes{EndPaste}");
+  const Design& d = s.ed.design;
+  EXPECT_EQ(GridText(d, 40, 12, 3), "abc");
+  EXPECT_EQ(GridText(d, 40, 13, 8), "Line two");
+  EXPECT_EQ(GridText(d, 40, 14, 4), "Eyes");
+  EXPECT_EQ(d.ForeGrid.Get(40, 13), 12);
+  EXPECT_EQ(d.BackGrid.Get(40, 13), 1);
+  EXPECT_EQ(s.Cell(40, 14), (ScreenCell{'E', 0x1C}));
+  EXPECT_EQ(d.TeletypeCount, 0);
+  EXPECT_EQ(s.TextAt(1, 1, 20), std::string(20, ' '));  // no question asked
+  // Where T leaves the cursor: on the first character, in Cursor mode.
+  EXPECT_EQ(s.ed.state.CursorCol, 40);
+  EXPECT_EQ(s.ed.state.CursorRow, 12);
+  EXPECT_TRUE(s.ed.state.CursorMode);
+  EXPECT_EQ(s.TextAt(67, 25, 11), "Cursor mode");
+}
+
+TEST(PastedText, IsClippedAtColumn80AndRow24) {
+  HeadlessSession s;
+  s.Run("{Ctrl-R}{Ctrl-B}{Up}{Left}{Paste}abcd{Enter}efgh{Enter}ijkl{EndPaste}");
+  const Design& d = s.ed.design;
+  EXPECT_EQ(GridText(d, 78, 23, 3), "abc");
+  EXPECT_EQ(GridText(d, 78, 24, 3), "efg");
+  EXPECT_EQ(s.TextAt(1, 25, 7), "F1:Help");  // no third line on the StatusLine
+  EXPECT_EQ(s.TextAt(67, 25, 11), "Cursor mode");
+  EXPECT_EQ(s.Cell(1, 24).ch, 32);  // nothing wrapped onto the next row
+  EXPECT_EQ(s.ed.state.CursorCol, 78);
+  EXPECT_EQ(s.ed.state.CursorRow, 23);
+}
+
+TEST(PastedText, IsOneUndoStep) {
+  HeadlessSession s;
+  s.Run("Tkeep{Enter}{Down}{Paste}one{Enter}two{EndPaste}{Ctrl-Z}");
+  const Design& d = s.ed.design;
+  EXPECT_EQ(GridText(d, 40, 12, 4), "keep");
+  EXPECT_EQ(GridText(d, 40, 13, 3), "   ");
+  EXPECT_EQ(GridText(d, 40, 14, 3), "   ");
+  s.Loop("{Ctrl-Y}");
+  EXPECT_EQ(GridText(s.ed.design, 40, 13, 3), "one");
+  EXPECT_EQ(GridText(s.ed.design, 40, 14, 3), "two");
+}
+
+TEST(PastedText, AtAPromptTypesItsFirstLineOnly) {
+  HeadlessSession s;
+  s.Run("T{Paste}first{Enter}Ey{EndPaste}!{Enter}");
+  EXPECT_EQ(GridText(s.ed.design, 40, 12, 7), "first! ");
+  EXPECT_EQ(GridText(s.ed.design, 40, 13, 2), "  ");
+  // At a one-key question it is no answer.
+  HeadlessSession t;
+  t.Run("Tabc{Enter}E{Paste}yes{EndPaste}n");
+  EXPECT_EQ(GridText(t.ed.design, 40, 12, 3), "abc");  // not erased
+  HeadlessSession u;
+  u.Run("{Esc}{Paste}y{EndPaste}n");
+  EXPECT_FALSE(u.exited);
+}
+
 }  // namespace
 }  // namespace velm

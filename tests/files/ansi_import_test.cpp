@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "files/design_file.h"
+#include "platform/cp437.h"
+#include "writers/ansi_utf8.h"
 #include "support/headless_session.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
@@ -149,6 +151,83 @@ TEST_F(AnsiImport, AMissingFileKeepsTheDesignAndTheScreen) {
     EXPECT_EQ(s.Row(row), rows[static_cast<std::size_t>(row - 2)]) << row;
   }
   EXPECT_EQ(s.ed.design.CurFore, 14);
+}
+
+// A picture a Linux tool wrote in UTF-8 is decoded, each character drawn as its code page 437
+// glyph (never acted on: U+2190 is the arrow of 27, not an escape); any other file is code
+// page 437 bytes as a whole.
+TEST_F(AnsiImport, Utf8PicturesAreDecodedAndAnythingElseIsCodePage437) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string row1, row2;  // from column 1
+  };
+  const std::vector<Case> cases = {
+      {"UTF-8 with colours, letters and arrows",
+       Ansi("~[1;31mCaf\xC3\xA9 \xE2\x86\x90 Back \xE2\x86\x92~[0m\r\n\xE2\x95\x9A\xE2\x95\x90\xE2\x97\x99\xE2\x99\xAA!"),
+       "Caf\x82 \x1B Back \x1A", "\xC8\xCD\x0A\x0D!"},
+      {"code page 437 bytes", Ansi("\xC9\xCD\xBB\r\n\x82\xDB"), "\xC9\xCD\xBB", "\x82\xDB"},
+      {"a few invalid bytes make it all code page 437", Ansi("\xC3\xA9 \xE9\r\nx"), "\xC3\xA9 \xE9", "x"},
+      {"a byte order mark is no character", Ansi("\xEF\xBB\xBF~[32mHi \xE2\x95\x90"), "Hi \xCD", ""},
+      {"a character code page 437 lacks shows as ?", Ansi("\xE2\x82\xAC" "5 \xC3\xA9"), "?5 \x82", ""},
+      {"what follows a 26 does not count", Ansi("\xC3\xA9\x1A\xFF"), "\x82", ""},
+  };
+  for (const Case& c : cases) {
+    WriteFile("CASE.ANS", c.bytes);
+    Load("CASE.ANS");
+    EXPECT_EQ(GridRow(1).substr(0, c.row1.size() + 1), c.row1 + " ") << c.what;
+    EXPECT_EQ(GridRow(2).substr(0, c.row2.size() + 1), c.row2 + " ") << c.what;
+  }
+  EXPECT_EQ(s.ed.design.ForeGrid.Get(1, 1), 7);
+}
+
+TEST_F(AnsiImport, CharactersWithoutAGlyphAreCountedOnTheMessageLine) {
+  WriteFile("EURO.ANS", "\xE2\x82\xAC 5, \xE2\x82\xAC 6 \xE2\x9C\x93 \xC3\xA9");
+  s.monitor.AddKeys("EURO.ANS{Enter}");
+  LoadDesign(s.ed);  // as the L key runs it, the message still showing
+  EXPECT_EQ(s.Row(1).substr(0, 42), "3 characters not in code page 437 shown as");
+  EXPECT_EQ(GridRow(1).substr(0, 12), "? 5, ? 6 ? \x82");
+  EXPECT_EQ(s.monitor.Bells(), 0);
+}
+
+// The editor loads back its own UTF-8 ANSI file: the same characters, the glyphs of the
+// control codes among them, and the same colours wherever a cell shows them.
+TEST_F(AnsiImport, AnAnsiUtf8FileLoadsBackCellForCell) {
+  Design design;
+  ResetDesign(design);
+  const auto put = [&](int col, int row, std::string_view text, std::uint8_t fore, std::uint8_t back) {
+    for (const char c : text) {
+      design.CharGrid.Set(col, row, static_cast<std::uint8_t>(c));
+      design.ForeGrid.Set(col, row, fore);
+      design.BackGrid.Set(col, row, back);
+      ++col;
+    }
+  };
+  put(1, 1, "\xC9" + std::string(78, '\xCD') + "\xBB", 14, 1);
+  for (int row = 2; row <= 23; ++row) {
+    put(1, row, "\xBA", 14, 1);
+    put(80, row, "\xBA", 14, 1);
+  }
+  put(1, 24, "\xC8" + std::string(78, '\xCD') + "\xBC", 14, 1);
+  put(3, 3, "\x1B Back  Next \x1A", 15, 4);
+  put(3, 5, "\x07\x08\x09\x0A\x0D\x1A\x1B \x01\x0C\x7F \xB0\xB1\xB2\xDB \x82t\x82", 10, 0);
+  for (int code = 1; code < 256; ++code)
+    put(2 + (code - 1) % 78, 8 + (code - 1) / 78, std::string(1, static_cast<char>(code)), 7, 0);
+  WriteFile("ROUND.ANS", BuildAnsiUtf8File(design, true).bytes);
+  Load("ROUND.ANS");
+  int differences = 0;
+  for (int row = 1; row <= 24; ++row)
+    for (int col = 1; col <= kScreenColumns; ++col) {
+      const std::uint8_t ch = design.CharGrid.Get(col, row);
+      const bool shows_fore = ch != ' ' && ch != 255;
+      const bool same = s.ed.design.CharGrid.Get(col, row) == ch &&
+                        s.ed.design.BackGrid.Get(col, row) == design.BackGrid.Get(col, row) &&
+                        (!shows_fore || s.ed.design.ForeGrid.Get(col, row) == design.ForeGrid.Get(col, row));
+      if (!same && ++differences <= 10)
+        ADD_FAILURE() << "column " << col << ", row " << row << ": designed " << int(ch) << ", loaded "
+                      << int(s.ed.design.CharGrid.Get(col, row));
+    }
+  EXPECT_EQ(differences, 0);
 }
 
 // Runs as root too (CI does), where an unreadable file cannot be made: the refusal path of a

@@ -41,7 +41,10 @@ const std::vector<TextCase> kTextCases = {
     {"a lone LF ends", "AB\nCDE\n\nF", {"AB", "CDE", "", "F"}, 3},
     {"LF CR is two ends", "AB\n\rCD", {"AB", "", "CD"}, 2},
     {"100 characters keep 80", std::string(100, 'x') + "\r\nyz", {std::string(80, 'x'), "yz"}, 80},
-    {"a tab and control bytes stay", "A\tB\x07\x08\x1B" "C", {"A\tB\x07\x08\x1B" "C"}, 7},
+    {"control bytes stay", "A\x01" "B\x07\x08\x1B" "C\x7F", {"A\x01" "B\x07\x08\x1B" "C\x7F"}, 8},
+    {"a tab moves to the next multiple of 8", "A\tB\t\tC\r\n1234567\tD\r\n12345678\tE",
+     {"A       B               C", "1234567 D", "12345678        E"}, 25},
+    {"a tab near the end stops at 80", std::string(77, 'x') + "\tyz", {std::string(80, 'x').replace(77, 3, "   ")}, 80},
     {"26 ends the file", "AB\x1A" "CD\r\nEFGH", {"AB"}, 2},
     {"26 first", "\x1A" "ABC", {}, 0},
     {"empty", "", {}, 0},
@@ -60,8 +63,41 @@ TEST(AsciiText, ReadByTheTextFileRules) {
   }
 }
 
+// Linux text in UTF-8 is decoded, each character placed as its code page 437 glyph; any
+// file that is not valid UTF-8 with a multi-byte character is code page 437 bytes.
+const std::vector<TextCase> kEncodingCases = {
+    {"UTF-8 letters, box and arrow glyphs", "Caf\xC3\xA9 \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\r\n\xE2\x86\x92\xE2\x86\x90\xE2\x97\x99\xE2\x99\xAA",
+     {"Caf\x82 \xC9\xCD\xBB", "\x1A\x1B\x0A\x0D"}, 8},
+    {"plain ASCII", "Hello\r\nWorld", {"Hello", "World"}, 5},
+    {"ASCII control codes are valid UTF-8 but no multi-byte text", "\x01\x02\x7F\x1F", {"\x01\x02\x7F\x1F"}, 4},
+    {"CP437 bytes that form a multi-byte character read as it", "\xC3\xA9", {"\x82"}, 1},
+    {"a Latin-1 byte makes it all CP437", "Caf\xE9 and Caf\xC3\xA9", {"Caf\xE9 and Caf\xC3\xA9"}, 14},
+    {"an overlong form is invalid", "\xC0\xAF\xC3\xA9", {"\xC0\xAF\xC3\xA9"}, 4},
+    {"a surrogate is invalid", "\xED\xA0\x80\xC3\xA9", {"\xED\xA0\x80\xC3\xA9"}, 5},
+    {"a character cut off at the end is invalid", "\xC3\xA9\xE2\x94", {"\xC3\xA9\xE2\x94"}, 4},
+    {"an invalid byte after line 24 still counts", Lines(30, "\xC3\xA9") + "\xFF",
+     std::vector<std::string>(24, "\xC3\xA9"), 2},
+    {"what follows a 26 does not count", "\xC3\xA9\x1A\xFF", {"\x82"}, 1},
+    {"a byte order mark is no character", "\xEF\xBB\xBFHi \xE2\x95\x90", {"Hi \xCD"}, 4},
+    {"a byte order mark before ASCII", "\xEF\xBB\xBF" "A\tB", {"A       B"}, 9},
+    {"characters code page 437 lacks show as ?", "\xE2\x82\xAC" "5 \xE2\x9C\x93 \xC3\xA9", {"?5 ? \x82"}, 6},
+};
+
+TEST(AsciiText, Utf8TextIsDecodedAndAnythingElseIsCodePage437) {
+  for (const TextCase& c : kEncodingCases) {
+    const AsciiText text = ReadAsciiText(c.bytes);
+    for (std::size_t i = 0; i < text.rows.size(); ++i)
+      EXPECT_EQ(text.rows[i], i < c.rows.size() ? c.rows[i] : "") << c.what << ", line " << i + 1;
+    EXPECT_EQ(text.longest, c.longest) << c.what;
+  }
+  EXPECT_EQ(ReadAsciiText(kEncodingCases.back().bytes).missing, 2u);
+  EXPECT_EQ(ReadAsciiText(kEncodingCases.front().bytes).missing, 0u);
+}
+
 TEST(AsciiText, PiecesGiveTheSameAsTheWholeFile) {
-  for (const TextCase& c : kTextCases) {
+  std::vector<TextCase> all = kTextCases;
+  all.insert(all.end(), kEncodingCases.begin(), kEncodingCases.end());
+  for (const TextCase& c : all) {
     const AsciiText whole = ReadAsciiText(c.bytes);
     for (std::size_t split = 0; split <= c.bytes.size(); ++split) {
       AsciiTextReader reader;
@@ -77,7 +113,9 @@ TEST(AsciiText, CompleteOnceNothingLaterCanCount) {
   reader.Feed(Lines(24, "short"));
   EXPECT_FALSE(reader.Complete());  // a later line may still be longer
   reader.Feed(std::string(90, 'x'));
-  EXPECT_TRUE(reader.Complete());
+  EXPECT_FALSE(reader.Complete());  // a later UTF-8 character would make it UTF-8 text
+  reader.Feed("\xFF");
+  EXPECT_TRUE(reader.Complete());   // not UTF-8: the code page 437 reading is the result
   AsciiTextReader ended;
   ended.Feed("AB\x1A");
   EXPECT_TRUE(ended.Complete());
@@ -175,7 +213,7 @@ TEST_F(AsciiImport, LongLinesManyLinesTabsLineFeedsAndEndOfFile) {
       {"a 100-character line", std::string(99, 'a') + "b", {{1, std::string(80, 'a')}}, 80},
       {"30 lines", Lines(24, "r") + Lines(2, "x") + std::string(80, 'y') + "\r\nz",
        {{1, "r"}, {24, "r"}, {25, " "}}, 80},
-      {"a tab", "A\tB", {{1, "A\tB"}}, 79},
+      {"a tab", "A\tB", {{1, "A       B"}}, 79},
       {"LF line ends", "one\ntwo\nthree\n", {{1, "one"}, {2, "two"}, {3, "three"}, {4, " "}}, 79},
       {"26 in the middle", "AB\x1A" "CD\r\nEF", {{1, "AB "}, {2, " "}}, 79},
   };

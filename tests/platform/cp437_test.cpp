@@ -85,5 +85,62 @@ TEST(Cp437, EveryGlyphTakesOneTerminalColumn) {
   std::setlocale(LC_CTYPE, saved.c_str());
 }
 
+// Which text files are read as UTF-8: valid throughout, with a multi-byte character. The
+// byte-at-a-time decoder says the same as the whole-text test.
+TEST(Cp437, Utf8TextIsValidUtf8WithAMultiByteCharacter) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"letters and box glyphs", "Caf\xC3\xA9 \xE2\x95\x94", true},
+      {"a four-byte character", "\xF0\x9F\x98\x80", true},
+      {"plain ASCII", "Hello\r\n", false},
+      {"ASCII control codes", "\x01\x1B[0m\x7F", false},
+      {"empty", "", false},
+      {"a byte order mark alone", "\xEF\xBB\xBF", true},
+      {"a Latin-1 letter", "Caf\xE9", false},
+      {"a code page 437 box", "\xC9\xCD\xBB", false},
+      {"valid, then one invalid byte", "\xC3\xA9\xFF", false},
+      {"an overlong slash", "\xC0\xAF", false},
+      {"an overlong three-byte form", "\xE0\x80\xAF", false},
+      {"a surrogate", "\xED\xA0\x80", false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"a stray continuation byte", "a\x80", false},
+      {"cut off at the end", "\xC3\xA9\xE2\x95", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsUtf8Text(c.bytes), c.utf8) << c.what;
+    Utf8Decoder decoder;
+    for (const char b : c.bytes) decoder.Take(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(decoder.IsUtf8Text(), c.utf8) << c.what;
+  }
+}
+
+TEST(Cp437, Utf8CharactersMapToTheirGlyphsOrAQuestionMark) {
+  const struct {
+    char32_t ch;
+    TextChar shown;
+  } cases[] = {
+      {U'A', {'A', false, false}},
+      {U'\x1b', {27, false, false}},     // an escape acts
+      {U'\u2190', {27, true, false}},    // its glyph is shown
+      {U'\u2192', {26, true, false}},
+      {U'\u25D9', {10, true, false}},
+      {U'\u00E9', {130, true, false}},
+      {U'\u2554', {201, true, false}},
+      {U'\u00A0', {255, true, false}},
+      {U'\u20AC', {'?', true, true}},    // the euro sign: code page 437 has none
+      {U'\u0085', {'?', true, true}},    // a C1 control
+      {U'\U0001F600', {'?', true, true}},
+  };
+  for (const auto& c : cases) {
+    const TextChar got = Utf8TextChar(c.ch);
+    EXPECT_EQ(got.code, c.shown.code) << std::hex << unsigned(c.ch);
+    EXPECT_EQ(got.glyph, c.shown.glyph) << std::hex << unsigned(c.ch);
+    EXPECT_EQ(got.missing, c.shown.missing) << std::hex << unsigned(c.ch);
+  }
+}
+
 }  // namespace
 }  // namespace velm

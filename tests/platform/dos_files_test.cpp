@@ -11,7 +11,9 @@
 #include <signal.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -282,6 +284,45 @@ TEST_F(TempFolder, APiecewiseReadStopsWhenToldAndGivesTheWholeFileOtherwise) {
   EXPECT_LT(seen, bytes.size());
   EXPECT_FALSE(ReadHostFileInPieces("NONE.ASC", [](std::string_view) { return true; }, &error));
   EXPECT_EQ(error.reason, "No such file or directory");
+}
+
+}  // namespace
+}  // namespace velm
+
+namespace velm {
+namespace {
+
+// Names typed in the editor are code page 437 bytes (é is 130, É 144); on disk they are UTF-8,
+// as every Linux tool writes them, and found in either letter case.
+TEST_F(TempFolder, NonAsciiNamesAreUtf8OnDiskAndFoundInEitherCase) {
+  std::ofstream("résumé.vsd") << "r";
+  fs::create_directory("Ärger");
+  std::ofstream("Ärger/ÇA.ans") << "c";
+  struct Case {
+    const char* typed;  // code page 437 bytes
+    const char* path;   // UTF-8
+  };
+  const Case cases[] = {
+      {"R\x82SUM\x82.VSD", "résumé.vsd"},     // ASCII letters in another case, é as typed
+      {"R\x90SUM\x90.VSD", "résumé.vsd"},     // É finds é
+      {"\x8ERGER\\\x87" "A.ANS", "Ärger/ÇA.ans"},  // Ä as typed, ç finds Ç
+      {"CAF\x82.VSD", "CAFé.VSD"},            // a new file: é in UTF-8
+      {"\xE1\xF8.PAS", "ß°.PAS"},             // not letters: UTF-8 all the same
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostPath(c.typed), c.path) << c.typed;
+  FileError error;
+  EXPECT_EQ(ReadWholeFile("R\x90SUM\x82", &error), std::nullopt);  // no default extension here
+  EXPECT_EQ(ReadWholeFile("R\x90SUM\x82.VSD", &error), "r");
+  EXPECT_TRUE(FileExists("\x8ergeR/\x80" "a.ans"));
+  ASSERT_TRUE(WriteWholeFile("CAF\x82.VSD", "new", &error)) << error.reason;
+  ASSERT_TRUE(WriteWholeFile("R\x82SUM\x82.VSD", "replaced", &error)) << error.reason;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"CAFé.VSD", "résumé.vsd", "Ärger"}));
+  EXPECT_EQ(ReadWholeFile("résumé.vsd", &error), std::nullopt);  // a UTF-8 name is no DOS name
+  std::ifstream in("résumé.vsd");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "replaced");
 }
 
 }  // namespace

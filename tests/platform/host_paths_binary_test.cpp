@@ -76,5 +76,35 @@ TEST_F(HostPathsBinary, SavesIntoAndLoadsFromASmallLetterFolder) {
   EXPECT_EQ(editor.Capture().find("File not found"), std::string::npos);
 }
 
+// Names with accented letters, typed at a UTF-8 terminal: the file on disk has the UTF-8 name
+// any Linux tool gives it, and a file such a tool made is found in either letter case.
+TEST_F(HostPathsBinary, NamesWithAccentedLettersAreTheNamesLinuxToolsUse) {
+  test::TempFolder folder("velm-host-paths");
+  const fs::path dir = folder.path();
+  fs::copy_file(fs::path(VELM_FIXTURES) / "app/PALETTE.VSD", dir / "résumé.vsd");
+  const auto pane = testing::StartEditorPane(testing::EditorCommand(folder.path()));
+  ASSERT_FALSE(HasFailure());
+  testing::TmuxPane& editor = *pane;
+
+  editor.SendText("L");
+  ASSERT_TRUE(editor.WaitForRow(1, "File Name to load -->")) << editor.Capture();
+  editor.SendText("RÉSUMÉ");
+  editor.SendKeys({"Enter"});
+  ASSERT_TRUE(editor.WaitFor("16 text colours, 8 backgrounds")) << editor.Capture();  // the design
+  EXPECT_EQ(editor.Capture().find("File not found"), std::string::npos);
+
+  editor.SendText("S");
+  ASSERT_TRUE(editor.WaitForRow(1, "Program name -->")) << editor.Capture();
+  editor.SendText("café");
+  editor.SendKeys({"Enter"});
+  ASSERT_TRUE(editor.WaitForRow(1, kMenuLine)) << editor.Capture();
+  editor.SendText("F");
+  ASSERT_TRUE(test::WaitForFile(dir / "CAFé.VSD")) << editor.Capture();
+  FileError error;
+  EXPECT_EQ(ReadWholeFile((dir / "CAFé.VSD").string(), &error), std::nullopt);  // a host name
+  EXPECT_TRUE(fs::file_size(dir / "CAFé.VSD") > 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
 }  // namespace
 }  // namespace velm

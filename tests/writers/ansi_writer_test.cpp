@@ -95,10 +95,13 @@ void AppendHex(std::string& out, std::uint8_t ch) {
 
 TEST(AnsiWriter, CharactersGoThroughTheGivenMapping) {
   Design d = BlankDesign({1, 1, 1, 1});
-  PutText(d, 1, 1, "\xC9", 7);
-  const std::string bytes = BuildAnsiFile(d, false, AppendHex).bytes;
-  EXPECT_NE(bytes.find("\x1b[1;1H<C9>\x1b[37m<20><20>"), std::string::npos);
+  PutText(d, 1, 1, "\xC9\x1B", 7);
+  const std::string bytes = BuildAnsiFile(d, false, {AppendHex, true}).bytes;
+  EXPECT_NE(bytes.find("\x1b[1;1H<C9><20>\x1b[37m<20><20>"), std::string::npos);
   EXPECT_EQ(bytes.find('\xC9'), std::string::npos);
+  // A mapping that can show the bytes ANSI readers act on gets them as they are.
+  EXPECT_NE(BuildAnsiFile(d, false, {AppendHex, false}).bytes.find("\x1b[1;1H<C9><1B>\x1b[37m<20>"),
+            std::string::npos);
 }
 
 }  // namespace

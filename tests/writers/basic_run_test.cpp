@@ -2,6 +2,7 @@
 // must be the design, and typed keys must reach the input fields' variables.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ std::vector<std::string> ScreenDifferences(const BasicRun& run, const Design& d)
   std::vector<std::string> differences;
   const UsedArea& u = d.Used;
   for (int row = 1; row <= 24; ++row) {
-    const bool written = row >= u.FirstRow && row <= u.LastRow && u.FirstCol < u.LastCol &&
+    const bool written = row >= u.FirstRow && row <= u.LastRow && u.FirstCol <= u.LastCol &&
                          !RowIsEmpty(d, row, u.FirstCol, u.LastCol);
     for (int col = 1; col <= 80; ++col) {
       const std::uint8_t got_ch = run.Char(col, row);
@@ -210,6 +211,81 @@ TEST_F(BasicRunTest, AFieldReachingColumn80TakesKeysUpToItsEnd) {
   EXPECT_EQ(run.Char(80, 10), 'J');
   EXPECT_EQ(run.Char(80, 24), 'z');
   EXPECT_EQ(run.Char(1, 1), 'T');
+}
+
+// A number field's entry that is not a number of its type is asked for again in place, with
+// no "?Redo from start" and no scrolling (row 23 too); the variable takes the good number.
+TEST_F(BasicRunTest, AMistypedNumberIsAskedForAgainInPlace) {
+  Design d = BlankDesign({1, 40, 1, 24});
+  PutText(d, 1, 1, "Top row stays on top", 14);
+  PutText(d, 1, 8, "Price:", 14);
+  PutText(d, 1, 23, "Count:", 14);
+  PutText(d, 1, 24, "Last row", 14);
+  d.HasInputFields = true;
+  for (const InputField& field : {BuildInputField(FieldType::Integer, 8, 8, "PRICE", 0),
+                                  BuildInputField(FieldType::Integer, 8, 23, "COUNT", 0)})
+    d.InputFields.Set(++d.InputFieldCount, field);
+  const BasicRun run = RunProgram(d, "abc\r" "5\r" "abc\r" "12\r", {"PRICE%", "COUNT%"});
+  ExpectRanCleanly(run);
+  EXPECT_EQ(run.variables.at("PRICE%"), "5");
+  EXPECT_EQ(run.variables.at("COUNT%"), "12");
+  Design shown = d;
+  PutText(shown, 8, 8, "5", 14);
+  PutText(shown, 8, 23, "12", 14);
+  EXPECT_EQ(ScreenDifferences(run, shown), std::vector<std::string>{});
+}
+
+// What the number input takes: each field gets its refused entries, then one it takes. A
+// refused entry taken by mistake would show in the field's variable or shift the keys onto
+// the next field.
+TEST_F(BasicRunTest, NumberFieldsTakeOnlyNumbersOfTheirType) {
+  struct Case {
+    FieldType type;
+    std::string name;
+    std::vector<std::string> refused;
+    std::string taken;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {FieldType::Integer, "A%", {"", "abc", "12x", "1.5", "+", "- 1", "40000", "-32769", "1E3"},
+       "-32768", -32768},
+      {FieldType::Integer, "B%", {}, "+32767", 32767},
+      {FieldType::Integer, "C%", {}, "123456789", 12345},  // the field's 8 columns stop at 80
+      {FieldType::Real, "D!", {"x", "1.2.3", "1e", "e5", ".", "-", "1e99", "9E38", "1E+", "1,5"},
+       "-1.5E-3", -0.0015},
+      {FieldType::Real, "E!", {}, "1.5e3", 1500},
+      {FieldType::Real, "F!", {}, "1234567890", 12345678},
+  };
+  Design d = BlankDesign({1, 40, 1, 24});
+  PutText(d, 1, 1, "Top row stays on top", 14);
+  d.HasInputFields = true;
+  std::string keys;
+  std::vector<std::string> variables;
+  int row = 4;
+  for (const Case& c : cases) {
+    const int col = c.name == "C%" ? 76 : 10;
+    d.InputFields.Set(++d.InputFieldCount, BuildInputField(c.type, col, row++, c.name, 0));
+    for (const std::string& entry : c.refused) keys += entry + "\r";
+    keys += c.taken + "\r";
+    variables.push_back(c.name);
+  }
+  const BasicRun run = RunProgram(d, keys, variables);
+  ExpectRanCleanly(run);
+  for (const Case& c : cases) {
+    ASSERT_EQ(run.variables.count(c.name), 1u) << c.name;
+    EXPECT_NEAR(std::stod(run.variables.at(c.name)), c.value, std::abs(c.value) * 1e-6) << c.name;
+  }
+  EXPECT_EQ(run.Char(1, 1), 'T');
+}
+
+// Content in column 80 alone on rows 23 and 24: a design one column wide, both rows kept.
+TEST_F(BasicRunTest, ColumnEightyAloneOnRows23And24StaysInPlace) {
+  Design d = BlankDesign({80, 80, 23, 24});
+  PutText(d, 80, 23, "A", 14);
+  PutText(d, 80, 24, "B", 12, 1);
+  const BasicRun run = RunProgram(d);
+  ExpectRanCleanly(run);
+  EXPECT_EQ(ScreenDifferences(run, d), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,39 @@ TEST(BasicGolden, TwoRowsAndThreeFieldsNumberTheirLines) {
   d.InputFields.Set(2, {"", "X= 9:Y=2:STRING.LENGTH%=4:GOSUB 50000: NAME$=USER.STRING$", "", ""});
   d.InputFields.Set(3, {"", "LOCATE 10,2:INPUT; P!", "", ""});
   ExpectSameBytes(BuildBasicProgram(d).bytes, ReadFixture("two_rows_three_fields.BAS"));
+}
+
+// The number input (lines 56000 on) comes after the string subroutine only in a program
+// whose fields call it; every other program ends at line 55040 as before.
+TEST(BasicGolden, TheNumberInputOnlyWhereAFieldCallsIt) {
+  struct Case {
+    InputField field;
+    bool number_input;
+  };
+  const Case cases[] = {
+      {{"", "X= 9:Y=2:STRING.LENGTH%=4:GOSUB 50000: NAME$=USER.STRING$", "", ""}, false},
+      {{"", "LOCATE 8,2:UPKEY%=0:INPUT; A%", "", ""}, false},  // a field placed before
+      {{"", "X= 8:Y=2:GOSUB 56000: A%=VAL(USER.STRING$)", "", ""}, true},
+      {{"", "X= 8:Y=2:GOSUB 56010: P!=VAL(USER.STRING$)", "", ""}, true},
+  };
+  for (const Case& c : cases) {
+    Design d = BlankDesign({2, 5, 3, 3});
+    PutText(d, 2, 3, "ab", 7);
+    d.HasInputFields = true;
+    d.InputFieldCount = 1;
+    d.InputFields.Set(1, c.field);
+    const std::vector<std::string> lines = SplitCrLf(BuildBasicProgram(d).bytes);
+    const auto end = std::find(lines.begin(), lines.end(), "55040 LOCATE X,1:RETURN");
+    ASSERT_NE(end, lines.end()) << c.field.BasicSnippet;
+    if (c.number_input) {
+      ASSERT_EQ(lines.end() - end, 23) << c.field.BasicSnippet;
+      EXPECT_EQ(end[1].substr(0, 6), "56000 ");
+      EXPECT_EQ(end[3], "56010 NUMBER.REAL%=1");
+      EXPECT_EQ(lines.back(), "56270 GOTO 56220");
+    } else {
+      EXPECT_EQ(end + 1, lines.end()) << c.field.BasicSnippet;
+    }
+  }
 }
 
 TEST(BasicRows, CellsBecomeTheirBasicText) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "commands/input_fields.h"
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
 #include "support/pascal_program.h"
@@ -215,6 +216,87 @@ TEST_F(PascalRun, InputRoutinesKeepExactlyWhatWasTyped) {
   EXPECT_EQ(shown.RowText(12).substr(0, 8), "S=Bob|3|");
   EXPECT_EQ(shown.RowText(13).substr(0, 5), "I=42|");
   EXPECT_EQ(shown.RowText(14).substr(0, 10), "R=3.14159|");
+}
+
+// Fields where the row ends sooner than their length: a String of 10 at column 75, an
+// Integer (8 wide) at column 76, a Real at column 74 and a String ending at column 80 of
+// row 24, between rows of text that a write past a field's end would change. Over-long
+// entries, Backspace and wrong numbers leave every cell outside the fields as drawn.
+TEST_F(PascalRun, FieldsNeverWriteOutsideTheirCells) {
+  Design d = test::BlankDesign({1, 80, 1, 24});
+  const std::string full_row = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%&()*+,-./:;<=>";
+  for (const int row : {5, 7, 9, 11, 23}) test::PutText(d, 1, row, full_row, 10);
+  test::PutText(d, 1, 6, std::string(74, '-'), 14);
+  test::PutText(d, 75, 6, std::string(6, '\xFE'), 14);
+  test::PutText(d, 1, 8, std::string(75, '-'), 14);
+  test::PutText(d, 1, 10, std::string(73, '-'), 14);
+  test::PutText(d, 1, 24, std::string(75, '-'), 14);
+  test::PutText(d, 76, 24, std::string(5, '\xFE'), 14);
+  d.HasInputFields = true;
+  const InputField fields[] = {
+      BuildInputField(FieldType::String, 75, 6, "", 10),
+      BuildInputField(FieldType::Integer, 76, 8, "", 0),
+      BuildInputField(FieldType::Real, 74, 10, "", 0),
+      BuildInputField(FieldType::String, 76, 24, "", 5),
+  };
+  for (const InputField& field : fields) d.InputFields.Set(++d.InputFieldCount, field);
+  SavedProgram saved = SaveThroughMenu(d, 40);
+  // The program keeps what each field read, and writes it to a file at the end (the screen
+  // stays as the fields left it).
+  const auto insert_after = [&](const std::string& line, const std::string& text) {
+    const std::size_t at = saved.bytes.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    saved.bytes.insert(at + line.size(), text);
+  };
+  insert_after("var\r\n", "   seen : String;\r\n   seenFile : text;\r\n");
+  for (const InputField& field : fields) {
+    const bool real = field.PascalSnippet.find("realvar") != std::string::npos;
+    const bool integer = field.PascalSnippet.find("integervar") != std::string::npos;
+    const std::string value =
+        real ? "realvar:0:5" : integer ? "integervar" : "Stringvar";
+    insert_after(field.PascalSnippet + "\r\n", "writeln(seenFile, " + value + ");\r\n");
+  }
+  insert_after("   clrscr;\r\n", "assign(seenFile, 'SEEN.TXT');\r\nrewrite(seenFile);\r\n");
+  const std::size_t end = saved.bytes.rfind("end.\r\n");
+  ASSERT_NE(end, std::string::npos);
+  saved.bytes.insert(end, "close(seenFile);\r\n");
+  CompileAndStart(saved);
+  if (HasFatalFailure()) return;
+
+  ExpectedScreen expected = ExpectedScreen::DrawnFrom(saved.design);
+  ASSERT_TRUE(pane_.WaitUntil(
+      [&](const PaneScreen& s) { return expected.Differences(s).empty(); }, 10000))
+      << expected.Differences(pane_.Capture()).front();
+  pane_.Type("abcdefghij");  // 6 cells: the rest is not taken
+  pane_.PressKey("BSpace");
+  pane_.PressKey("BSpace");
+  pane_.Type("XY");
+  pane_.PressEnter();
+  pane_.Type("abc");  // not a number
+  pane_.PressEnter();
+  pane_.Type("999999");  // 99999 fits the field's 5 cells and is past the integer's range
+  pane_.PressEnter();
+  pane_.Type("42x");
+  pane_.PressKey("BSpace");
+  pane_.PressKey("BSpace");
+  pane_.Type("7");
+  pane_.PressEnter();
+  pane_.Type("3.14159265");  // 7 cells
+  pane_.PressEnter();
+  pane_.Type("vwxyz");
+  pane_.PressKey("BSpace");
+  pane_.Type("QRS");
+  pane_.PressEnter();
+  PaneScreen shown;
+  ASSERT_TRUE(pane_.WaitForExit(10000, &shown)) << shown.RowText(24);
+  expected.PutText(75, 6, "abcdXY", -1, 0);
+  expected.PutText(76, 8, "47", -1, 0);
+  expected.PutText(74, 10, "3.14159", -1, 0);
+  expected.PutText(76, 24, "vwxyQ", -1, 0);
+  EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
+  FileError error;
+  EXPECT_EQ(ReadWholeFile(folder_.path() + "/SEEN.TXT", &error).value_or(""),
+            "abcdXY\n47\n3.14159\nvwxyQ\n");
 }
 
 TEST_F(PascalRun, BytesThatMoveTheCursorLeaveTheRestOfTheRowInItsColumns) {

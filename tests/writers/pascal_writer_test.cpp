@@ -109,13 +109,15 @@ TEST(PascalGolden, InputFieldsAndTeletypeCarryAllRoutineLines) {
   ExpectSameBytes(program.bytes, ReadFixture("fields_and_teletype.PAS"));
   EXPECT_EQ(program.CurFore, 11);  // "Age:", the last change written
   EXPECT_EQ(program.CurBack, 0);
-  // The 101 + 15 routine lines stand between the blank line that ends the head and "begin".
+  // The two routine texts stand between the blank line that ends the head and "begin".
+  constexpr std::size_t kInput = kPascalInputSupportText.size();
+  constexpr std::size_t kBoth = kInput + kPascalTeletypeText.size();
   const std::vector<std::string> lines = SplitCrLf(program.bytes);
-  ASSERT_GT(lines.size(), 122u);
+  ASSERT_GT(lines.size(), 14 + kBoth);
   EXPECT_EQ(lines[13], " ");
   EXPECT_EQ(lines[14], kPascalInputSupportText.front());
-  EXPECT_EQ(lines[14 + 101], kPascalTeletypeText.front());
-  EXPECT_EQ(lines[14 + 116], "begin");
+  EXPECT_EQ(lines[14 + kInput], kPascalTeletypeText.front());
+  EXPECT_EQ(lines[14 + kBoth], "begin");
 }
 
 TEST(PascalRoutines, EachTextOnlyWithItsFlag) {
@@ -123,7 +125,10 @@ TEST(PascalRoutines, EachTextOnlyWithItsFlag) {
     bool fields, teletype;
     std::size_t routine_lines;
   };
-  for (const Case c : {Case{false, false, 0}, {true, false, 101}, {false, true, 15}, {true, true, 116}}) {
+  constexpr std::size_t kInput = kPascalInputSupportText.size();
+  constexpr std::size_t kTeletype = kPascalTeletypeText.size();
+  for (const Case c : {Case{false, false, 0}, {true, false, kInput}, {false, true, kTeletype},
+                       {true, true, kInput + kTeletype}}) {
     Design d = BlankDesign({80, 0, 12, 12});
     d.HasInputFields = c.fields;
     d.HasTeletype = c.teletype;  // set although the table is empty, as after an erase
