@@ -196,10 +196,15 @@ void StartEditor(Editor& ed, std::string_view first_argument, bool show_title) {
 void RunCommandPass(Editor& ed) {
   EditorState& st = ed.state;
   UndoHistory::PassStart start = UndoHistory::StartOfPass(st);
-  // The position readout stays on row 1 until the next key (or click); then the line is
-  // cleared as any pass clears it.
-  const bool readout = ed.ReadoutShown;
+  // The position readout and a held report stay on row 1 until the next key (or click); then
+  // the line is cleared as any pass clears it.
+  const bool readout = ed.ReadoutShown || !ed.HeldMessage.empty();
   ed.ReadoutShown = false;
+  if (!ed.HeldMessage.empty()) {
+    ShowMessage(ed, ed.HeldMessage);
+    ed.HeldMessage.clear();
+    ed.console.TextColor(ed.design.CurFore);
+  }
   if (readout)
     ed.console.GotoXY(1, kMessageRow);
   else

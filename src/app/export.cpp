@@ -18,11 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // The name typed at the Save menu for a design file: its own name without the last
-// extension (DEMO.VSD gives DEMO).
-std::string ProgramNameFor(const std::string& design_path) {
+// extension (DEMO.VSD gives DEMO), in code page 437 as the editor has it (résumé.vsd gives
+// RéSUMé, é as 130); nothing when the name holds a character code page 437 lacks.
+std::optional<std::string> ProgramNameFor(const std::string& design_path) {
   const std::string base = fs::path(design_path).filename().string();
   const std::size_t dot = base.rfind('.');
-  return UpperStr(dot == std::string::npos || dot == 0 ? base : base.substr(0, dot));
+  const auto typed = DosSpelling(dot == std::string::npos || dot == 0 ? base : base.substr(0, dot));
+  if (!typed) return std::nullopt;
+  return UpperStr(*typed);
 }
 
 // Why the Save menu's prompt would not take `name` as it stands, if so: the export writes
@@ -89,7 +92,11 @@ ExportResult ExportDesign(const ExportRequest& request) {
   DesignFileRead read = ReadDesignFile(*bytes);
   if (!read.ok) return Failure(request.design_path + ": " + read.reason);
 
-  const std::string program_name = ProgramNameFor(request.design_path);
+  const std::optional<std::string> typed_name = ProgramNameFor(request.design_path);
+  if (!typed_name)
+    return Failure("cannot export " + request.design_path +
+                   ": its name holds a character the Save menu cannot take; rename the file");
+  const std::string& program_name = *typed_name;
   if (const auto why = NameThePromptWouldChange(program_name))
     return Failure("cannot export " + request.design_path + ": " + *why + "; rename the file");
   if (std::string refusal = RefusalOfName(program_name); !refusal.empty()) return Failure(std::move(refusal));
@@ -126,7 +133,7 @@ int RunExport(const ExportRequest& request, std::FILE* out, std::FILE* err) {
     return 0;
   }
   const std::string path = request.output.empty()
-                               ? (fs::path(request.design_path).parent_path() / result.file_name).string()
+                               ? (fs::path(request.design_path).parent_path() / HostSpelling(result.file_name)).string()
                                : request.output;
   // As in the Save menu, no output takes the place of a design file.
   if (IsDesignFileName(path)) {

@@ -25,6 +25,9 @@ struct Editor {
   Console& console;
   UndoHistory history;  // Ctrl-Z and Ctrl-Y
   bool ReadoutShown = false;  // the cursor position readout waits on row 1 for the next key
+  // A report for row 1 that the next pass of the command loop shows until its key comes, as
+  // the readout stays (what a save wrote): set where the report is made, cleared once shown.
+  std::string HeldMessage;
 };
 
 inline constexpr int kMessageRow = 1;

@@ -36,7 +36,11 @@ bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view by
   }
   FileError error;
   const ReplaceRule rule = kind == OutputKind::Design ? RefuseAnsiScreenName : RefuseDesignFile;
-  if (WriteWholeFile(file_name, bytes, &error, rule)) return true;
+  if (WriteWholeFile(file_name, bytes, &error, rule)) {
+    constexpr std::string_view kSaved = "Saved ";
+    ed.HeldMessage = std::string(kSaved) + NameWithin(HostPath(file_name), kScreenColumns - 1 - kSaved.size());
+    return true;
+  }
   ReportFileError(ed, what, error.reason);
   return false;
 }

@@ -25,7 +25,10 @@ std::optional<std::string> RefuseAnsiScreenName(std::string_view file_name);
 
 enum class OutputKind { Design, Other };
 
-// Writes the bytes as the whole file, replacing one of that name. On failure the earlier
+// Writes the bytes as the whole file, replacing one of that name. On success the next pass
+// of the command loop shows "Saved " and the file's name as it stands on disk (HostPath: the
+// folders and an existing file as found, in their own letter case) until the next key. On
+// failure the earlier
 // file stays as it was, "Cannot write <name>: <reason>" is shown (with a beep, held for
 // 2000 ms) and the result is false. A name with nothing before its extension (an empty
 // name typed, or "A:") is refused with the reason "No file name", and so is a file the kind's

@@ -45,18 +45,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A DOS name as the host spells it: the code page 437 characters from 128 up in UTF-8.
-std::string HostSpelling(std::string_view dos_name) {
-  std::string host;
-  for (const char c : dos_name) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code < 128)
-      host.push_back(c);
-    else
-      AppendUtf8(host, Cp437ToUnicode(code));
-  }
-  return host;
-}
 
 bool IsSlash(char c) { return c == '/' || c == '\\'; }
 
@@ -382,6 +370,30 @@ bool ReplaceFile(const std::string& path, const struct stat* old, std::string_vi
 
 void RemoveUnfinishedWrite() {
   if (g_unfinished_set.exchange(false, std::memory_order_acq_rel)) ::unlink(g_unfinished.data());
+}
+
+std::string HostSpelling(std::string_view dos_name) {
+  std::string host;
+  for (const char c : dos_name) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 128)
+      host.push_back(c);
+    else
+      AppendUtf8(host, Cp437ToUnicode(code));
+  }
+  return host;
+}
+
+std::optional<std::string> DosSpelling(std::string_view host_name) {
+  const std::optional<std::u32string> characters = DecodeUtf8(host_name);
+  if (!characters) return std::string(host_name);
+  std::string dos;
+  for (const char32_t ch : *characters) {
+    const std::optional<std::uint8_t> code = UnicodeToCp437(ch);
+    if (!code) return std::nullopt;
+    dos.push_back(static_cast<char>(*code));
+  }
+  return dos;
 }
 
 std::string HostPath(std::string_view dos_name) {

@@ -32,6 +32,15 @@ namespace velm {
 // The host path for a DOS name, folders and an existing file found case-insensitively.
 std::string HostPath(std::string_view dos_name);
 
+// A DOS name as the host spells it, with nothing looked up: the code page 437 characters
+// from 128 up in UTF-8 ("CAF\x82" gives "CAFé").
+std::string HostSpelling(std::string_view dos_name);
+
+// A host name as the editor types it: UTF-8 as the code page 437 characters it spells
+// ("résumé" gives "r\x82sum\x82"), nothing when code page 437 lacks one of them; a name
+// that is not UTF-8 as its bytes stand.
+std::optional<std::string> DosSpelling(std::string_view host_name);
+
 // The last part of a DOS name: what follows the drive prefix and the last slash or backslash
 // ("SUB\DEMO.PAS" gives "DEMO.PAS", "A:" and "SUB/" give ""). The default-extension rule and
 // program names in generated code look at this part only.

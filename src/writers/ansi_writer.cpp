@@ -4,7 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "writers/save_menu.h"
+#include "platform/screen_memory.h"
+#include "writers/output_text.h"
 
 namespace velm {
 

@@ -2,17 +2,10 @@
 
 #include <algorithm>
 
+#include "writers/output_text.h"
 #include "writers/row_walk.h"
-#include "writers/save_menu.h"
 
 namespace velm {
-
-namespace {
-
-// Bytes that would end the line early (LF, CR) or the whole file for a reader (Ctrl-Z).
-bool BreaksTextLine(std::uint8_t ch) { return ch == 10 || ch == 13 || ch == 26; }
-
-}  // namespace
 
 std::string Blanks(int n) {
   return std::string(static_cast<std::size_t>(std::clamp(n, 0, kGridColumns)), ' ');

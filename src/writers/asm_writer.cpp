@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "writers/output_text.h"
 #include "writers/row_walk.h"
-#include "writers/save_menu.h"
 
 namespace velm {
 

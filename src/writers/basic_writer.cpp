@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "writers/save_menu.h"
+#include "writers/output_text.h"
 
 namespace velm {
 

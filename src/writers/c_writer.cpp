@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "writers/save_menu.h"
+#include "writers/output_text.h"
 
 namespace velm {
 

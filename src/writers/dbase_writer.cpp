@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "writers/save_menu.h"
+#include "writers/output_text.h"
 
 namespace velm {
 
@@ -17,15 +17,11 @@ constexpr std::size_t kMaxLineLength = 254;  // the longest command line dBASE I
 constexpr std::array<std::string_view, 8> kColourLetters = {"N",  "B",  "G",  "BG",
                                                             "R",  "RB", "GR", "W"};
 
-// Bytes dBASE would act on rather than show (NUL ends a string; bell, backspace, tab, line
-// feed, vertical tab, form feed, carriage return move or sound).
-bool ActedOnByDbase(std::uint8_t ch) { return ch == 0 || (ch >= 7 && ch <= 13); }
-
 // A cell's byte as the text that goes inside a SAY's apostrophes.
 std::string DbaseCellText(std::uint8_t ch) {
   if (ch == kApostrophe) return "'+\"'\"+'";
   if (ch == 26) return "'+CHR(26)+'";  // would end the file
-  if (ch == kFieldMark || ActedOnByDbase(ch)) return " ";
+  if (ch == kFieldMark || ActedOnByScreenOutput(ch)) return " ";
   return std::string(1, static_cast<char>(ch));
 }
 

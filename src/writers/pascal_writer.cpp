@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "editor/console.h"
+#include "writers/output_text.h"
 #include "writers/routine_texts.h"
-#include "writers/save_menu.h"
 
 namespace velm {
 
@@ -57,10 +58,6 @@ constexpr std::array<std::string_view, 13> kHeadAfterName = {
     " ",
 };
 
-// Bytes that would end the Pascal source line (LF, CR) or the source file (Ctrl-Z) inside a
-// string constant; they are spliced in as control-character constants instead.
-bool BreaksPascalString(std::uint8_t ch) { return ch == 10 || ch == 13 || ch == 26; }
-
 // Bytes CRT's Write acts on instead of showing (bell, backspace, line feed, carriage return):
 // on a screen row they would beep or move the cursor and shift the rest of the row, so the
 // row writes a blank in their place.
@@ -78,7 +75,7 @@ std::string PascalStringConstant(std::string_view text) {
     const auto ch = static_cast<std::uint8_t>(c);
     if (ch == kApostrophe)
       out.PutChar(kApostrophe).PutChar(kApostrophe);
-    else if (BreaksPascalString(ch))
+    else if (BreaksTextLine(ch))
       PutSplicedControl(out, ch);
     else
       out.PutChar(ch);
@@ -103,7 +100,7 @@ std::string PascalCellText(std::uint8_t ch) {
     out.PutChar(kApostrophe).Put(",quote,").PutChar(kApostrophe);
   } else if (MovesTheCursor(ch)) {
     out.PutChar(' ');
-  } else if (BreaksPascalString(ch)) {
+  } else if (BreaksTextLine(ch)) {
     PutSplicedControl(out, ch);
   } else {
     out.PutChar(ch);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "writers/save_menu.h"
+#include "writers/output_text.h"
 
 namespace velm {
 
@@ -35,16 +35,12 @@ constexpr std::array<std::string_view, 9> kTail = {
     "        /*  END OF VELM SCREEN GENERATED CODE  */",
 };
 
-// Bytes the screen would act on rather than show (NUL ends a string; bell, backspace, tab,
-// line feed, vertical tab, form feed, carriage return move or sound).
-bool ActedOnByProlog(std::uint8_t ch) { return ch == 0 || (ch >= 7 && ch <= 13); }
-
 // A cell's byte as the text that goes inside a write's double quotes.
 std::string PrologCellText(std::uint8_t ch) {
   if (ch == '"') return "\\\"";
   if (ch == '\\') return "\\\\";
   if (ch == 26) return "\",\"\\26\",\"";  // would end the file: a write argument of its own
-  if (ActedOnByProlog(ch)) return " ";
+  if (ActedOnByScreenOutput(ch)) return " ";
   return std::string(1, static_cast<char>(ch));
 }
 

@@ -3,9 +3,62 @@
 #include <algorithm>
 #include <utility>
 
-#include "writers/save_menu.h"
+#include "writers/output_text.h"
 
 namespace velm {
+
+namespace {
+
+constexpr std::uint8_t kBlank = 32;
+constexpr int kTrimTopRow = 1, kTrimBottomRow = 24;  // row 25 is never looked at
+constexpr std::int16_t kSingleRowTrim = 12;
+
+}  // namespace
+
+bool RowIsEmpty(const Design& design, int row, int first_col, int last_col) {
+  if (row < 1 || row > kGridRows) return true;
+  const CellRange span = OnGrid(first_col, last_col, row, row);
+  for (int col = span.first_col; col <= span.last_col; ++col) {
+    if (design.CharGrid.Get(col, row) != kBlank || design.ForeGrid.Get(col, row) != 0 ||
+        design.BackGrid.Get(col, row) != 0)
+      return false;
+  }
+  return true;
+}
+
+void TrimUsedRows(Design& design) {
+  UsedArea& used = design.Used;
+  auto holds_content = [&](int row) {
+    return !RowIsEmpty(design, row, used.FirstCol, used.LastCol);
+  };
+  for (int row = kTrimTopRow; row <= kTrimBottomRow; ++row) {
+    if (holds_content(row)) {
+      used.FirstRow = static_cast<std::int16_t>(row);
+      break;
+    }
+  }
+  for (int row = kTrimBottomRow; row >= kTrimTopRow; --row) {
+    if (holds_content(row)) {
+      used.LastRow = static_cast<std::int16_t>(row);
+      break;
+    }
+  }
+  if (used.FirstRow > used.LastRow) {
+    used.FirstRow = kSingleRowTrim;
+    used.LastRow = kSingleRowTrim;
+  }
+}
+
+void ScanStartColours(const Design& design, std::int16_t& fore, std::int16_t& back) {
+  fore = 0;
+  back = 0;
+  for (int col = 1; col <= kGridColumns; ++col) {
+    for (int row = 1; row <= kGridRows; ++row) {
+      if (fore == 0) fore = design.ForeGrid.Get(col, row);
+      if (back == 0) back = design.BackGrid.Get(col, row);
+    }
+  }
+}
 
 ProgramColours ProgramColoursOf(int fore, int back) {
   const ShownColours shown = ShowColours(fore, back);
@@ -32,6 +85,8 @@ void TakeBackground(RunningColours& running, const RowCell& cell) {
 bool ActedOnByConsole(std::uint8_t ch) {
   return ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27;
 }
+
+bool ActedOnByScreenOutput(std::uint8_t ch) { return ch == 0 || (ch >= 7 && ch <= 13); }
 
 bool ForegroundDiffers(const RowCell& cell, const RunningColours& running) {
   return ProgramColoursOf(cell.fore, cell.back).text != running.shown.text;

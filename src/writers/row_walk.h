@@ -12,8 +12,23 @@
 #include <string_view>
 
 #include "editor/design.h"
+#include "platform/screen_memory.h"
 
 namespace velm {
+
+// True when every cell of the row from first_col to last_col is a blank in foreground 0 on
+// background 0; true for an empty span. Cells off the grid count as empty.
+bool RowIsEmpty(const Design& design, int row, int first_col, int last_col);
+
+// Narrows Used.FirstRow and Used.LastRow to the first and last of rows 1..24 that hold
+// content within Used.FirstCol..LastCol; without content they stay. Then, when FirstRow is
+// past LastRow (an empty area without content), both become 12. Content on one row r
+// gives r and r.
+void TrimUsedRows(Design& design);
+
+// The first non-zero ForeGrid and BackGrid values met walking the whole grid column by
+// column (column 1..80 outer, row 1..25 inner); 0 where a grid holds only zeros.
+void ScanStartColours(const Design& design, std::int16_t& fore, std::int16_t& back);
 
 // The columns and rows a writer walks: the UsedArea clamped to the grid, so no cell off the
 // grid is ever read, whatever bounds a loaded design brought. Empty when first > last.
@@ -76,6 +91,12 @@ struct RowCell {
 // move the rest of the row or start an escape sequence, so the C and assembler writers put
 // a blank in their place.
 bool ActedOnByConsole(std::uint8_t ch);
+
+// 0 and 7 to 13: the bytes the screen output of dBASE's @ ... SAY and Turbo Prolog's write
+// acts on instead of showing (NUL ends a string; bell, backspace, tab, line feed, vertical
+// tab, form feed and carriage return move or sound), so those writers put a blank in their
+// place and the rest of the row keeps its columns.
+bool ActedOnByScreenOutput(std::uint8_t ch);
 
 // The cell's text colour, or its background, becomes the one in force.
 void TakeForeground(RunningColours& running, const RowCell& cell);

@@ -4,15 +4,12 @@
 
 #include "editor/output_file.h"
 #include "files/design_file.h"
+#include "platform/keys.h"
 #include "writers/writer_table.h"
 
 namespace velm {
 
 namespace {
-
-constexpr std::uint8_t kBlank = 32;
-constexpr int kTrimTopRow = 1, kTrimBottomRow = 24;  // row 25 is never looked at
-constexpr std::int16_t kSingleRowTrim = 12;
 
 // The menu line's pieces: white (15) letters, each the key of the yellow (14) text after it.
 struct MenuPiece {
@@ -111,84 +108,12 @@ void SaveMenu(Editor& ed) {
   }
   con.TextColor(14);
   st.LastKey = con.ReadKey();
-  if (st.LastKey == kDesignFileKey || st.LastKey == kDesignFileKey - 'A' + 'a')
+  if (Upcase(st.LastKey) == kDesignFileKey)
     SaveDesign(ed);
   else if (const WriterRow* row = FindWriterByKey(st.LastKey))
     RunWriter(ed, *row);
   con.TextColor(ed.design.CurFore);
 }
-
-bool RowIsEmpty(const Design& design, int row, int first_col, int last_col) {
-  if (row < 1 || row > kGridRows) return true;
-  const CellRange span = OnGrid(first_col, last_col, row, row);
-  for (int col = span.first_col; col <= span.last_col; ++col) {
-    if (design.CharGrid.Get(col, row) != kBlank || design.ForeGrid.Get(col, row) != 0 ||
-        design.BackGrid.Get(col, row) != 0)
-      return false;
-  }
-  return true;
-}
-
-void TrimUsedRows(Design& design) {
-  UsedArea& used = design.Used;
-  auto holds_content = [&](int row) {
-    return !RowIsEmpty(design, row, used.FirstCol, used.LastCol);
-  };
-  for (int row = kTrimTopRow; row <= kTrimBottomRow; ++row) {
-    if (holds_content(row)) {
-      used.FirstRow = static_cast<std::int16_t>(row);
-      break;
-    }
-  }
-  for (int row = kTrimBottomRow; row >= kTrimTopRow; --row) {
-    if (holds_content(row)) {
-      used.LastRow = static_cast<std::int16_t>(row);
-      break;
-    }
-  }
-  if (used.FirstRow > used.LastRow) {
-    used.FirstRow = kSingleRowTrim;
-    used.LastRow = kSingleRowTrim;
-  }
-}
-
-void ScanStartColours(const Design& design, std::int16_t& fore, std::int16_t& back) {
-  fore = 0;
-  back = 0;
-  for (int col = 1; col <= kGridColumns; ++col) {
-    for (int row = 1; row <= kGridRows; ++row) {
-      if (fore == 0) fore = design.ForeGrid.Get(col, row);
-      if (back == 0) back = design.BackGrid.Get(col, row);
-    }
-  }
-}
-
-void StripColon(std::string& text) {
-  std::string kept;
-  for (const char c : text) {
-    if (c == ':')
-      kept.clear();
-    else
-      kept.push_back(c);
-  }
-  text = kept;
-}
-
-OutputText& OutputText::Put(std::string_view text) {
-  bytes_.append(text);
-  return *this;
-}
-
-OutputText& OutputText::PutChar(std::uint8_t ch) {
-  bytes_.push_back(static_cast<char>(ch));
-  return *this;
-}
-
-OutputText& OutputText::PutNumber(long number) { return Put(DecimalText(number)); }
-
-OutputText& OutputText::EndLine() { return Put("\r\n"); }
-
-std::string DecimalText(long number) { return std::to_string(number); }
 
 void ShowCreatingMessage(Editor& ed, std::string_view file_name) {
   ClearMessageLine(ed);

@@ -16,7 +16,6 @@
 #include "writers/pascal_writer.h"
 #include "writers/picture.h"
 #include "writers/prolog_writer.h"
-#include "writers/save_menu.h"
 
 namespace velm {
 
@@ -188,6 +187,17 @@ RegisteredWriter::~RegisteredWriter() {
   std::erase_if(Table(), [&](const WriterRow& row) {
     return row.menu_key == menu_key_ && row.export_name == export_name_;
   });
+}
+
+void StripColon(std::string& text) {
+  std::string kept;
+  for (const char c : text) {
+    if (c == ':')
+      kept.clear();
+    else
+      kept.push_back(c);
+  }
+  text = kept;
 }
 
 std::string RefusalOfName(std::string_view program_name) {

@@ -106,6 +106,10 @@ class RegisteredWriter {
   std::string export_name_;
 };
 
+// Keeps what follows the last colon: A:DEMO gives DEMO, C:\WORK\DEMO gives \WORK\DEMO.
+// The Pascal, dBASE and ANSI writers leave ProgramName so after a save.
+void StripColon(std::string& text);
+
 // Why a name may not be written by any writer (only F writes a design file), or empty.
 std::string RefusalOfName(std::string_view program_name);
 

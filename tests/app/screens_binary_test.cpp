@@ -107,7 +107,7 @@ TEST_F(ScreensBinaryTest, AnImportedFileShowsAndIsSavedIntoTheDesignFile) {
   ASSERT_TRUE(pane->WaitFor("(P/B/D/E/I/L/M/C/A)?")) << pane->Capture();
   pane->SendText("F");
   ASSERT_TRUE(test::WaitForFile(dir / "NOTES.VSD")) << pane->Capture();
-  ASSERT_TRUE(pane->WaitForRow(1, "")) << pane->Capture();
+  ASSERT_TRUE(pane->WaitForRow(1, "Saved NOTES.VSD")) << pane->Capture();
   std::ifstream in(dir / "NOTES.VSD", std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();

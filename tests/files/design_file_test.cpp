@@ -781,7 +781,7 @@ TEST_F(DesignFileBinaryTest, DrawSaveQuitStartAgainLoadShowsTheSameScreen) {
     while (!fs::exists(dir / "DEMO.VSD") && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(fs::exists(dir / "DEMO.VSD")) << pane->Capture();
-    ASSERT_TRUE(pane->WaitForRow(1, "")) << pane->Capture();
+    ASSERT_TRUE(pane->WaitForRow(1, "Saved DEMO.VSD")) << pane->Capture();
     saved_rows = DesignRows(*pane);
     EXPECT_EQ(Look(Cell(*pane, 41, 12)), "\u2588/" + std::to_string(kTerminalYellow) + "/0");
     EXPECT_EQ(Look(Cell(*pane, 43, 13)), "\u2588/9/" + std::to_string(kTerminalBlue));

@@ -49,7 +49,8 @@ TEST_F(HostPathsBinary, SavesIntoAndLoadsFromASmallLetterFolder) {
   ASSERT_TRUE(editor.WaitForRow(1, "Do you want fast screens? (Y/N):")) << editor.Capture();
   editor.SendText("n");
   ASSERT_TRUE(test::WaitForFile(sub / "DEMO.PAS")) << editor.Capture();
-  ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
+  // The report names the file as it stands on disk, in the folder's own letter case.
+  ASSERT_TRUE(editor.WaitForRow(1, "Saved sub/DEMO.PAS")) << editor.Capture();
   FileError error;
   const std::string pascal = ReadWholeFile((sub / "DEMO.PAS").string(), &error).value_or("");
   EXPECT_EQ(pascal.find("program SUB/DEMO;"), std::string::npos);
@@ -57,7 +58,7 @@ TEST_F(HostPathsBinary, SavesIntoAndLoadsFromASmallLetterFolder) {
 
   save("F");
   ASSERT_TRUE(test::WaitForFile(sub / "DEMO.VSD")) << editor.Capture();
-  ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
+  ASSERT_TRUE(editor.WaitForRow(1, "Saved sub/DEMO.VSD")) << editor.Capture();
 
   editor.SendText("E");
   ASSERT_TRUE(editor.WaitFor("erase the screen and start over")) << editor.Capture();

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/cp437.h"
-#include "writers/save_menu.h"
+#include "writers/row_walk.h"
 
 namespace velm::test {
 

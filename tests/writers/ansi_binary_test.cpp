@@ -58,7 +58,8 @@ TEST(AnsiBinary, TheSavedFileShowsWhatTheEditorShows) {
   while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(milliseconds(20));
   ASSERT_TRUE(fs::exists(file)) << editor.Capture();
-  ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
+  // The save says so on the MessageLine until the next key.
+  ASSERT_TRUE(editor.WaitForRow(1, "Saved DEMO.ANS")) << editor.Capture();
   const test::PaneScreen editor_screen = test::ParseCapturedPane(editor.CaptureWithColours());
 
   const fs::path show = fs::path(folder.path()) / "show";

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "writers/asm_writer.h"
-#include "writers/save_menu.h"
+#include "writers/row_walk.h"
 #include "writers/writer_test_support.h"
 
 namespace velm {

@@ -61,7 +61,7 @@ TEST_F(BasicBinary, TheSavedProgramShowsWhatTheEditorShows) {
   ASSERT_TRUE(editor.WaitFor("(P/B/D/E/I/L/M/C/A)?")) << editor.Capture();
   editor.SendText("B");
   ASSERT_TRUE(test::WaitForFile(fs::path(folder_.path()) / "DEMO.BAS")) << editor.Capture();
-  ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
+  ASSERT_TRUE(editor.WaitForRow(1, "Saved DEMO.BAS")) << editor.Capture();
   const test::PaneScreen shown = test::ParseCapturedPane(editor.CaptureWithColours());
 
   FileError error;

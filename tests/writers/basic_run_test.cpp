@@ -11,7 +11,7 @@
 #include "support/basic_program.h"
 #include "support/pascal_program.h"
 #include "writers/basic_writer.h"
-#include "writers/save_menu.h"
+#include "writers/row_walk.h"
 #include "writers/writer_test_support.h"
 #include "support/missing_tool.h"
 

@@ -11,7 +11,7 @@
 #include "support/tmux_pane.h"
 #include "writers/c_writer.h"
 #include "writers/row_walk.h"
-#include "writers/save_menu.h"
+#include "writers/row_walk.h"
 #include "writers/writer_test_support.h"
 #include "support/missing_tool.h"
 

@@ -60,7 +60,7 @@ TEST_F(SaveMenuBinary, TheSavedProgramShowsWhatTheEditorShows) {
   ASSERT_TRUE(editor.WaitForRow(1, "Do you want fast screens? (Y/N):")) << editor.Capture();
   editor.SendText("n");
   ASSERT_TRUE(test::WaitForFile(fs::path(folder_.path()) / "DEMO.PAS")) << editor.Capture();
-  ASSERT_TRUE(editor.WaitForRow(1, "")) << editor.Capture();
+  ASSERT_TRUE(editor.WaitForRow(1, "Saved DEMO.PAS")) << editor.Capture();
   const test::PaneScreen editor_screen = test::ParseCapturedPane(editor.CaptureWithColours());
 
   FileError error;

@@ -55,7 +55,7 @@ TEST_F(SaveMenuKeys, PWritesTheProgramInTheCurrentFolder) {
   // Rows as shown, trailing blanks dropped.
   EXPECT_TRUE(s.monitor.ShownInOrder({"Program name -->", "Program name --> demo", kMenuLine,
                                       "Do you want color? (Y/N)",
-                                      "Do you want fast screens? (Y/N):", ""}));
+                                      "Do you want fast screens? (Y/N):", "Saved DEMO.PAS"}));
   EXPECT_EQ(Files(), std::vector<std::string>{"DEMO.PAS"});
   test::ExpectSameBytes(Read("DEMO.PAS"), ReadFixture("worked_example.PAS"));
   const EditorState& st = s.ed.state;
@@ -98,6 +98,45 @@ TEST_F(SaveMenuKeys, NoOutputButFReplacesADesignFile) {
   // F itself still replaces it, and another name still gets its program.
   s.Loop("S" "mine.vsd{Enter}" "F" "S" "mine{Enter}" "P" "n" "n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"MINE.PAS", "MINE.VSD"}));
+}
+
+// After a save the MessageLine says what was written, by its name on disk, while the editor
+// waits for the next key; that key clears it and acts as ever. A save that wrote nothing
+// says nothing of the kind.
+TEST_F(SaveMenuKeys, ASaveSaysWhatItWroteUntilTheNextKey) {
+  {
+    FileError error;
+    ASSERT_TRUE(WriteWholeFile("demo.pas", "old program", &error));
+  }
+  struct Case {
+    std::string keys;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Sdemo{Enter}F", "Saved DEMO.VSD"},
+      {"Sa:demo{Enter}Pnn", "Saved demo.pas"},  // the existing file, in its own letter case
+      {"Sdemo{Enter}C", "Saved DEMO.C"},
+      {"Sdemo{Enter}M", "Saved DEMO.ASM"},
+      {"Sdemo.txt{Enter}A", "Saved DEMO.TXT"},
+      {"Snodir/demo{Enter}B", ""},  // its error was held for two seconds, then cleared
+      {"Sdemo.vsd{Enter}E", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessSession s;
+    s.Start();
+    PutWorkedExample(s.ed.design);
+    s.Loop(c.keys);
+    EXPECT_EQ(s.TextAt(1, 1, 80), c.shown + std::string(80 - c.shown.size(), ' '));
+    if (!c.shown.empty()) {
+      EXPECT_EQ(s.Cell(1, 1).attr & 0x0F, 0x0E);  // yellow, as every message
+    }
+    EXPECT_EQ(s.screen.At(67, 25).ch, 'C');  // the StatusLine is back
+    const int col = s.ed.state.CursorCol;
+    s.Loop("{Right}");
+    EXPECT_EQ(s.TextAt(1, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(s.ed.state.CursorCol, col + 1);
+  }
 }
 
 TEST_F(SaveMenuKeys, TheCreatingMessageNamesTheFile) {

@@ -1,7 +1,8 @@
-#include "writers/save_menu.h"
-
 #include <gtest/gtest.h>
 
+#include "writers/output_text.h"
+#include "writers/row_walk.h"
+#include "writers/writer_table.h"
 #include "writers/writer_test_support.h"
 
 namespace velm {
