@@ -230,13 +230,22 @@ void ShowCursorWithoutPainting(Editor& ed) {
   if (CellGrid::Contains(st.CursorCol, st.CursorRow)) ed.console.GotoXY(st.CursorCol, st.CursorRow);
 }
 
-void ShowWarning(Editor& ed, std::string_view text) {
+namespace {
+
+// The MessageLine text in yellow, held for 2000 ms so it can be read before the loop clears it.
+void ShowHeld(Editor& ed, std::string_view text, bool beep) {
   ClearMessageLine(ed);
-  Beep(ed);
+  if (beep) Beep(ed);
   ed.console.TextColor(14);
   ed.console.Write(text.substr(0, kScreenColumns - 1));
   ed.console.Delay(2000);
 }
+
+}  // namespace
+
+void ShowNote(Editor& ed, std::string_view text) { ShowHeld(ed, text, false); }
+
+void ShowWarning(Editor& ed, std::string_view text) { ShowHeld(ed, text, true); }
 
 void ReportFileError(Editor& ed, std::string_view what, std::string_view reason) {
   ShowWarning(ed, FileErrorMessage(what, reason));

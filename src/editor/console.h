@@ -101,6 +101,8 @@ void ShowCursorWithoutPainting(Editor& ed);
 // Something refused or failed: the text on the MessageLine in yellow with a beep, held for
 // 2000 ms so it can be read before the loop clears it.
 void ShowWarning(Editor& ed, std::string_view text);
+// Something worth knowing about what was done: the same without the beep.
+void ShowNote(Editor& ed, std::string_view text);
 
 // A file that could not be read or written: ShowWarning with FileErrorMessage.
 void ReportFileError(Editor& ed, std::string_view what, std::string_view reason);

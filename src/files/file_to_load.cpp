@@ -25,9 +25,8 @@ std::optional<std::string> ReadFileToLoad(Editor& ed, std::string_view name, std
 
 void ReportMissingGlyphs(Editor& ed, std::size_t missing) {
   if (missing == 0) return;
-  ShowMessage(ed, std::to_string(missing) + (missing == 1 ? " character" : " characters") +
-                      " not in code page 437 shown as ?");
-  ed.console.Delay(2000);
+  ShowNote(ed, std::to_string(missing) + (missing == 1 ? " character" : " characters") +
+                   " not in code page 437 shown as ?");
 }
 
 }  // namespace velm

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "editor/console.h"
+#include "platform/dos_files.h"
 #include "writers/output_text.h"
 #include "writers/routine_texts.h"
 
@@ -257,6 +258,24 @@ PascalProgram BuildPascalProgram(const Design& design, std::string_view program_
 
   out.Line("end.");
   return FinishedFile(out.Bytes(), running);
+}
+
+std::string FreePascalUnitNote(std::string_view file_name) {
+  // What fpc 3.2's Crt and Dos units use, found with ppudump and tried with fpc -Mtp.
+  constexpr std::array<std::string_view, 12> kUnitNames = {
+      "SYSTEM", "CRT",     "DOS",    "STRINGS", "UNIX",     "BASEUNIX",
+      "UNIXTYPE", "UNIXUTIL", "TERMIO", "SYSCALL", "FPINTRES", "SI_PRC"};
+  constexpr std::array<std::string_view, 3> kSourceExtensions = {".PAS", ".PP", ".P"};
+  const std::string_view own_name = DosBaseName(file_name);
+  const std::size_t dot = own_name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string stem = UpperStr(own_name.substr(0, dot));
+  const std::string extension = UpperStr(own_name.substr(dot));
+  const auto listed = [](const auto& list, std::string_view word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+  };
+  if (!listed(kUnitNames, stem) || !listed(kSourceExtensions, extension)) return {};
+  return "Free Pascal takes " + std::string(own_name) + " for its own unit: compile it under another name";
 }
 
 }  // namespace velm

@@ -52,4 +52,12 @@ std::string TeletypeStatement(const TeletypeLine& line);
 // MY-DEMO gives MY_DEMO, 1ST _1ST, MENU.PAS MENU_PAS, CRT CRT_.
 std::string PascalProgramIdentifier(std::string_view name);
 
+// Free Pascal on Linux looks in the program's folder for the units the program uses, and for
+// the units those use, before its own library: a program file named like one of them
+// (SYSTEM, CRT, DOS, STRINGS, UNIX, BASEUNIX, UNIXTYPE, UNIXUTIL, TERMIO, SYSCALL, FPINTRES,
+// SI_PRC with fpc 3.2), as a .PAS, .PP or .P file, is taken for that unit and fpc refuses it
+// ("UNIT" expected), and any other program compiled in that folder too. For such a file name
+// the note the Save menu shows once it is written; empty for any other name.
+std::string FreePascalUnitNote(std::string_view file_name);
+
 }  // namespace velm

@@ -160,6 +160,9 @@ struct GeneratedFile {
   std::optional<CursorStop> Cursor;
   // Not empty: the program cannot be written correctly; the message says why.
   std::string refusal;
+  // Not empty: something the user should know about the written file (a name its compiler
+  // will not take), said on the MessageLine once it is written.
+  std::string note;
 };
 
 // The file's bytes with the running colours it leaves.

@@ -85,6 +85,7 @@ void RunWriter(Editor& ed, const WriterRow& row) {
   if (WriteGeneratedFile(ed, file_name, file)) {
     TakeFromWrittenFile(ed, file);
     if (row.message_after == MessageAfterWriting::Cleared) ClearMessageLine(ed);
+    if (!file.note.empty()) ShowNote(ed, file.note);
   } else {
     ed.design.Used = before;
   }

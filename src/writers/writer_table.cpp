@@ -35,6 +35,7 @@ GeneratedFile PascalFile(const WriterInput& in) {
   // The program line takes the file's own name: a folder in it would not compile.
   GeneratedFile file = BuildPascalProgram(in.design, DosBaseName(name), answers);
   file.ProgramName = name;
+  file.note = FreePascalUnitNote(FileNameWithDefault(std::string_view(name), ".PAS"));
   return file;
 }
 

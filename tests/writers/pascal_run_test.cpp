@@ -415,5 +415,30 @@ TEST_F(PascalRun, LineBreakingCharactersApostrophesAndLongTeletypeLinesCompile) 
   EXPECT_TRUE(built.ok) << built.log;
 }
 
+// The names the Save menu's note gives are exactly those Free Pascal refuses: for each, a
+// program saved under it stops with "UNIT" expected, and the names beside them compile.
+TEST_F(PascalRun, TheNoteNamesTheFilesFreePascalTakesForItsUnits) {
+  const Design d = test::BlankDesign({1, 2, 1, 1});
+  const std::vector<std::string> names = {
+      "SYSTEM", "CRT",     "DOS",      "STRINGS", "UNIX",    "BASEUNIX", "UNIXTYPE", "UNIXUTIL",
+      "TERMIO", "SYSCALL", "FPINTRES", "SI_PRC",  "SYSUTILS", "LINUX",   "MATH",     "OBJPAS",
+      "TYPES",  "CTYPES",  "SI_C",     "DEMO"};
+  for (const std::string& name : names) {
+    TempFolder folder("velm-pas-unit");
+    const CompileResult built = test::CompilePascalProgram(
+        test::FindPascalTools(), folder.path(), name + ".PAS",
+        BuildPascalProgram(d, name, PascalAnswers{true, true}).bytes);
+    const bool noted = !FreePascalUnitNote(name + ".PAS").empty();
+    EXPECT_EQ(built.ok, !noted) << name << ": " << built.log;
+    if (noted) {
+      EXPECT_NE(built.log.find("\"UNIT\" expected"), std::string::npos) << name << built.log;
+    }
+  }
+  EXPECT_FALSE(FreePascalUnitNote("sub/crt.pas").empty());
+  EXPECT_FALSE(FreePascalUnitNote("STRINGS.PP").empty());
+  EXPECT_TRUE(FreePascalUnitNote("STRINGS.TXT").empty());
+  EXPECT_TRUE(FreePascalUnitNote("CRT").empty());
+}
+
 }  // namespace
 }  // namespace velm

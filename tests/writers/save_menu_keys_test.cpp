@@ -2,6 +2,7 @@
 // test runs in a fresh temporary folder, which is the current folder while it runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/dos_files.h"
@@ -67,6 +68,22 @@ TEST_F(SaveMenuKeys, PWritesTheProgramInTheCurrentFolder) {
   // The MessageLine is cleared and the StatusLine drawn again.
   EXPECT_EQ(s.screen.At(67, 25).ch, 'C');
   EXPECT_EQ(s.monitor.Bells(), 0);
+}
+
+// Free Pascal would take the file for one of the units its Crt and Dos use: the file is
+// written all the same, and the MessageLine says why fpc will refuse it.
+TEST_F(SaveMenuKeys, APascalFileNamedLikeAFreePascalUnitIsWrittenWithANote) {
+  const std::string note = "Free Pascal takes BASEUNIX.PAS for its own unit: compile it under another name";
+  RecordingSession s;
+  s.Start();
+  PutWorkedExample(s.ed.design);
+  s.Loop("S" "baseunix{Enter}" "P" "y" "n");
+  EXPECT_EQ(Files(), std::vector<std::string>{"BASEUNIX.PAS"});
+  EXPECT_TRUE(s.monitor.ShownInOrder({"Do you want fast screens? (Y/N):", note, ""}));
+  EXPECT_EQ(s.monitor.Bells(), 0);
+  s.Loop("S" "unixbase{Enter}" "P" "y" "n");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"BASEUNIX.PAS", "UNIXBASE.PAS"}));
+  EXPECT_EQ(std::count(s.monitor.shown.begin(), s.monitor.shown.end(), note), 1);
 }
 
 TEST_F(SaveMenuKeys, NoOutputButFReplacesADesignFile) {
