@@ -184,7 +184,9 @@ std::string HelpText() {
       "\n"
       "Without options, VELM SCREEN starts the full-screen editor (an 80 x 25 terminal is\n"
       "needed); /M turns off the fast screen writes. With --export it writes a design file\n"
-      "out as the editor's Save menu would, without opening the editor.\n"
+      "out as the editor's Save menu would, without opening the editor. An ANSI screen (a\n"
+      "name holding .ANS) or a text file (.ASC, .TXT) is read as L and A import it, so the\n"
+      "export converts ANSI and text art to any format.\n"
       "\n"
       "Formats:\n";
   for (const WriterRow& row : Writers()) {

@@ -7,6 +7,7 @@
 // exported with no change here.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "app/command_line.h"
 
@@ -17,13 +18,23 @@ struct ExportResult {
   std::string bytes;      // the output
   std::string file_name;  // the name the editor gives it (DEMO.PAS): the default output name
   std::string error;      // why there is none, for stderr
+  bool for_terminal = false;  // the writer's own escape sequences may reach a terminal
 };
+
+// Whether a terminal would act on some of the bytes instead of showing them: a C0 control
+// other than tab, LF and CR, DEL, or a C1 control (a byte 0x80 to 0x9F outside a UTF-8
+// character, or U+0080 to U+009F encoded in UTF-8). With `own_sequences` a control sequence
+// ESC [ parameters final is let through, as a writer for terminals makes them.
+bool HoldsTerminalControls(std::string_view bytes, bool own_sequences);
 
 // Loads the design and produces the output in memory; nothing is written.
 ExportResult ExportDesign(const ExportRequest& request);
 
 // ExportDesign, then the bytes to request.output (standard output for "-", beside the design
 // under file_name when empty), replacing an earlier file only once the new one is complete.
+// An output that is a terminal is refused when the bytes hold controls it would act on
+// (HoldsTerminalControls), so a design cannot type into the terminal, set its clipboard or
+// its modes; into a pipe or a file the bytes go as they are.
 // Errors go to `err` as "velmscreen: ..."; the result is the exit status, 0 or 1.
 int RunExport(const ExportRequest& request, std::FILE* out, std::FILE* err);
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/off_screen_editor.h"
 #include "files/ansi_interpreter.h"
 #include "files/file_to_load.h"
 #include "platform/cp437.h"
@@ -32,11 +33,11 @@ void CaptureScreen(const ScreenMemory& screen, Design& design) {
 
 }  // namespace
 
-void ImportAnsiScreen(Editor& ed, std::string_view name) {
-  // Read before anything changes, so a file that cannot be read leaves the design as it was.
-  const std::optional<std::string> bytes =
-      ReadFileToLoad(ed, name, kMaxAnsiFileBytes, "too large for an ANSI screen");
-  if (!bytes) return;
+namespace {
+
+// The picture drawn on a cleared screen and captured into a reset design; the count of UTF-8
+// characters code page 437 lacks.
+std::size_t DrawAndCapture(Editor& ed, std::string_view bytes) {
   Console& con = ed.console;
   ed.design.Used = UsedArea{1, 80, 1, 24};
   ed.state.VideoSegment = IsColorMode(con) ? kColourSegment : kMonochromeSegment;
@@ -47,10 +48,26 @@ void ImportAnsiScreen(Editor& ed, std::string_view name) {
   con.TextBackground(0);
   con.ClrScr();
   // What is drawn ends at the first 26, so the encoding is judged by the text before it.
-  const bool utf8 = IsUtf8Text(std::string_view(*bytes).substr(0, bytes->find(kEndOfFile)));
-  const std::size_t missing = InterpretAnsi(con, *bytes, utf8 ? AnsiText::kUtf8 : AnsiText::kCp437);
+  const bool utf8 = IsUtf8Text(bytes.substr(0, bytes.find(kEndOfFile)));
+  const std::size_t missing = InterpretAnsi(con, bytes, utf8 ? AnsiText::kUtf8 : AnsiText::kCp437);
   CaptureScreen(con.Screen(), ed.design);
-  ReportMissingGlyphs(ed, missing);
+  return missing;
+}
+
+}  // namespace
+
+void ImportAnsiScreen(Editor& ed, std::string_view name) {
+  // Read before anything changes, so a file that cannot be read leaves the design as it was.
+  const std::optional<std::string> bytes =
+      ReadFileToLoad(ed, name, kMaxAnsiFileBytes, "too large for an ANSI screen");
+  if (!bytes) return;
+  ReportMissingGlyphs(ed, DrawAndCapture(ed, *bytes));
+}
+
+ImportedScreen AnsiScreenDesign(std::string_view bytes) {
+  OffScreenEditor off_screen;
+  const std::size_t missing = DrawAndCapture(off_screen.ed, bytes);
+  return {off_screen.ed.design, missing};
 }
 
 }  // namespace velm

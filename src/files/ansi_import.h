@@ -1,6 +1,7 @@
 #pragma once
 // The ANSI screen import: an ANSI screen file shown through the ANSI interpreter and every cell
 // of the screen then captured into the design, ready to edit and to save in any format.
+#include <cstddef>
 #include <string_view>
 
 #include "editor/console.h"
@@ -16,5 +17,13 @@ namespace velm {
 // blinking cell has a background of 8 to 15). Row 25 is captured too but lies outside the
 // UsedArea. A file that cannot be read is reported and changes nothing.
 void ImportAnsiScreen(Editor& ed, std::string_view name);
+
+// What that import gives for these bytes on a fresh editor, shown nowhere (the export of an
+// ANSI file), with the count of UTF-8 characters code page 437 lacks.
+struct ImportedScreen {
+  Design design;
+  std::size_t missing = 0;
+};
+ImportedScreen AnsiScreenDesign(std::string_view bytes);
 
 }  // namespace velm

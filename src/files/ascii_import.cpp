@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "commands/rectangles.h"
+#include "editor/off_screen_editor.h"
 #include "files/file_to_load.h"
 #include "platform/dos_files.h"
 
@@ -201,6 +202,13 @@ void ImportAscii(Editor& ed) {
   ShowStatusLine(ed);
   ReportMissingGlyphs(ed, text->missing);
   PutCursorBack(ed);
+}
+
+Design AsciiTextDesign(const AsciiText& text) {
+  OffScreenEditor off_screen;
+  PrepareImport(off_screen.ed);
+  LayOver(off_screen.ed, text);
+  return off_screen.ed.design;
 }
 
 }  // namespace velm

@@ -85,4 +85,9 @@ AsciiText ReadAsciiText(std::string_view bytes);
 // design is left as it was.
 void ImportAscii(Editor& ed);
 
+// What A lays over a fresh design for a text file (ReadAsciiText), shown nowhere (the export
+// of a text file): the used area columns 1 to 79 (80 when a line reaches it) and rows 1 to
+// 24, the text in the start's text colour, 14, on black.
+Design AsciiTextDesign(const AsciiText& text);
+
 }  // namespace velm

@@ -213,6 +213,59 @@ Piece DecodeCharacter(std::string_view bytes, bool at_end) {
   return single();
 }
 
+// Bracketed paste: the terminal sends pasted text between these two markers.
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr int kTabStop = 8;
+
+// True for the bytes pasted text is made of: characters, tabs and line ends.
+bool IsTextByte(unsigned char b) { return b >= 32 ? b != kDelete : b == '\t' || b == '\r' || b == '\n'; }
+
+// The pasted bytes as lines of code page 437 text: UTF-8 read as typed characters are, a
+// character code page 437 lacks left out, CR, LF and CR LF ending a line, a tab spread to the
+// next multiple of 8 columns.
+PastedText PastedLines(std::string_view bytes) {
+  PastedText text{{std::string()}};
+  for (std::size_t i = 0; i < bytes.size();) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      i += c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+      text.lines.emplace_back();
+      continue;
+    }
+    std::string& line = text.lines.back();
+    if (c == '\t') {
+      do line.push_back(' '); while (line.size() % kTabStop != 0);
+      ++i;
+      continue;
+    }
+    const Piece piece = DecodeCharacter(bytes.substr(i), true);
+    if (piece.kind == Piece::Kind::Key && piece.key.key.code >= 32)
+      line.push_back(static_cast<char>(piece.key.key.code));
+    i += std::max<std::size_t>(piece.length, 1);
+  }
+  return text;
+}
+
+// ESC [ 200 ~, the pasted bytes, ESC [ 201 ~. `bytes` starts with the first marker. Without
+// the end marker the paste ends before the first byte that is no text (another key), or at
+// the end when nothing more comes; its bytes are never keys.
+Piece DecodePaste(std::string_view bytes, bool at_end) {
+  const std::size_t body = kPasteStart.size();
+  std::size_t i = body;
+  while (i < bytes.size() && IsTextByte(static_cast<unsigned char>(bytes[i]))) ++i;
+  const std::string_view rest = bytes.substr(i);
+  const auto paste = [&](std::size_t length) {
+    KeyEvent pasted;
+    pasted.paste = PastedLines(bytes.substr(body, i - body));
+    return KeyPiece(length, pasted);
+  };
+  if (rest.starts_with(kPasteEnd)) return paste(i + kPasteEnd.size());
+  // All text so far, or perhaps the start of the end marker: the rest may still come.
+  if (!at_end && (rest.empty() || kPasteEnd.starts_with(rest))) return NeedMore();
+  return paste(i);
+}
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> declared) {
@@ -230,6 +283,8 @@ std::size_t KeyDecoder::Decode(std::string_view bytes, bool at_end,
     Piece piece;
     if (rest[0] != kEscape) {
       piece = DecodeCharacter(rest, at_end);
+    } else if (rest.starts_with(kPasteStart)) {
+      piece = DecodePaste(rest, at_end);
     } else {
       // The terminal's own sequences first, the longest that matches.
       const KeySequence* best = nullptr;
@@ -262,6 +317,10 @@ std::size_t KeyDecoder::Decode(std::string_view bytes, bool at_end,
     used += piece.length;
   }
   return used;
+}
+
+std::chrono::milliseconds KeyDecoder::Patience(std::string_view unfinished) {
+  return unfinished.starts_with(kPasteStart) ? kPasteWait : kSequenceWait;
 }
 
 }  // namespace velm

@@ -20,7 +20,12 @@
 //   moved with it held, let go. Both the SGR form (ESC [ < b ; col ; row M or m) and the
 //   older one (ESC [ M and three bytes) are read; other buttons, the wheel and a report that
 //   is cut short or malformed are dropped whole.
+// - Bracketed paste: what comes between ESC [ 200 ~ and ESC [ 201 ~ arrives as one piece of
+//   pasted text (KeyEvent::paste), never as keys. Without the end marker the paste ends
+//   before the first byte that cannot be typed text (Esc, a control character other than tab
+//   and line ends), which is then a key of its own, or when nothing more comes in time.
 // - Any other escape sequence is dropped whole, never delivered as stray letters.
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -48,6 +53,13 @@ class KeyDecoder {
   // With `at_end` true (nothing more came in time) everything is used: a lone Esc is the Esc
   // key, an unfinished sequence or character is dropped.
   std::size_t Decode(std::string_view bytes, bool at_end, std::vector<KeyEvent>& keys) const;
+
+  // How long the unfinished key at the front of `unfinished` (what Decode left unused) may
+  // wait for the rest of it after its last byte came: a key's sequence comes at once, so
+  // 25 ms, short enough for a lone Esc; a paste may come in pieces, so 1 s.
+  static std::chrono::milliseconds Patience(std::string_view unfinished);
+  static constexpr std::chrono::milliseconds kSequenceWait{25};
+  static constexpr std::chrono::milliseconds kPasteWait{1000};
 
  private:
   std::vector<KeySequence> declared_;

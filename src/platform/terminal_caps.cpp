@@ -41,6 +41,7 @@ constexpr std::array kStringCaps = {
     StringCap{"setaf", &TerminalCaps::setaf}, StringCap{"setab", &TerminalCaps::setab},
     StringCap{"rmam", &TerminalCaps::rmam},   StringCap{"smam", &TerminalCaps::smam},
     StringCap{"Ss", &TerminalCaps::set_shape}, StringCap{"Se", &TerminalCaps::reset_shape},
+    StringCap{"BE", &TerminalCaps::paste_on},  StringCap{"BD", &TerminalCaps::paste_off},
 };
 constexpr std::array kFlagCaps = {
     FlagCap{"am", &TerminalCaps::auto_margins},

@@ -22,6 +22,8 @@ struct TerminalCaps {
   std::string rmam, smam;
   // The cursor's shape (tmux's and xterm's extensions): set with a DECSCUSR number, reset.
   std::string set_shape, reset_shape;
+  // Bracketed paste on and off (BE, BD): pasted text then comes between two markers.
+  std::string paste_on, paste_off;
   bool auto_margins = false;       // am: writing the last column moves to the next line
   bool eat_newline = false;        // xenl: ... but only with the next character
   bool back_colour_erase = false;  // bce: erasing fills with the current background

@@ -13,8 +13,6 @@ namespace velm {
 
 namespace {
 
-constexpr auto kEscDelay = std::chrono::milliseconds(25);  // a key's sequence, not a lone Esc
-
 // Milliseconds until `until`, rounded up, never below zero.
 int MillisecondsUntil(TerminalInput::Clock::time_point until) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - TerminalInput::Clock::now());
@@ -31,7 +29,7 @@ TerminalInput::Outcome TerminalInput::WaitFor(std::optional<Clock::time_point> d
     int wait = deadline ? MillisecondsUntil(*deadline) : -1;
     if (!pending_.empty()) {
       // An unfinished sequence: the rest of it comes at once or not at all.
-      const int left = MillisecondsUntil(pending_since_ + kEscDelay);
+      const int left = MillisecondsUntil(pending_since_ + KeyDecoder::Patience(pending_));
       wait = wait < 0 ? left : std::min(wait, left);
     }
     std::array<pollfd, 2> fds = {pollfd{fd_, POLLIN, 0}, pollfd{wake_fd_, POLLIN, 0}};
@@ -49,15 +47,14 @@ TerminalInput::Outcome TerminalInput::WaitFor(std::optional<Clock::time_point> d
       const ssize_t n = read(fd_, buffer.data(), buffer.size());
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return Outcome::Gone;
       if (n > 0) {
-        if (pending_.empty()) pending_since_ = Clock::now();
         pending_.append(buffer.data(), static_cast<std::size_t>(n));
         std::vector<KeyEvent> decoded;
         pending_.erase(0, decoder_.Decode(pending_, false, decoded));
         Queue(decoded);
-        if (!pending_.empty() && !decoded.empty()) pending_since_ = Clock::now();
+        pending_since_ = Clock::now();  // the wait for the rest runs from the last byte
       }
     }
-    if (!pending_.empty() && Clock::now() >= pending_since_ + kEscDelay) {
+    if (!pending_.empty() && Clock::now() >= pending_since_ + KeyDecoder::Patience(pending_)) {
       std::vector<KeyEvent> decoded;
       decoder_.Decode(pending_, true, decoded);
       pending_.clear();
@@ -69,37 +66,47 @@ TerminalInput::Outcome TerminalInput::WaitFor(std::optional<Clock::time_point> d
   }
 }
 
-std::optional<KeyEvent> TerminalInput::Take() {
-  if (keys_.empty()) return std::nullopt;
-  const KeyEvent key = keys_.front();
+std::optional<KeyEvent> TerminalInput::Take(bool waiting) {
+  if (keys_.empty() || (keys_.front().after_esc && !waiting)) return std::nullopt;
+  const KeyEvent key = keys_.front().key;
   keys_.pop_front();
   return key;
 }
 
 void TerminalInput::Queue(const std::vector<KeyEvent>& decoded) {
-  for (const KeyEvent& key : decoded)
-    if (mouse_ || !key.mouse) keys_.push_back(key);
+  bool after_esc = false;
+  for (const KeyEvent& key : decoded) {
+    if (mouse_ || !key.mouse) keys_.push_back(Queued{key, after_esc && !key.mouse});
+    after_esc = !key.mouse && !key.paste && key.key == Key::Character(keys::kEsc);
+  }
 }
 
 std::vector<KeySequence> DeclaredKeys() {
   struct Named {
     const char* cap;
-    KeyEvent key;
+    Key key;
   };
   const Named names[] = {
-      {"kcuu1", {72, true}}, {"kcud1", {80, true}}, {"kcub1", {75, true}}, {"kcuf1", {77, true}},
-      {"khome", {71, true}}, {"kend", {79, true}},  {"kpp", {73, true}},   {"knp", {81, true}},
-      {"kich1", {82, true}}, {"kdch1", {83, true}}, {"ka1", {71, true}},   {"kc1", {79, true}},
-      {"ka3", {73, true}},   {"kc3", {81, true}},   {"kf1", {59, true}},   {"kf2", {60, true}},
-      {"kf3", {61, true}},   {"kf4", {62, true}},   {"kf5", {63, true}},   {"kf6", {64, true}},
-      {"kf7", {65, true}},   {"kf8", {66, true}},   {"kf9", {67, true}},   {"kf10", {68, true}},
-      {"kf11", {133, true}}, {"kf12", {134, true}}, {"kent", {13, false}}, {"kbs", {8, false}},
+      {"kcuu1", Key::Extended(scan::kUp)},    {"kcud1", Key::Extended(scan::kDown)},
+      {"kcub1", Key::Extended(scan::kLeft)},  {"kcuf1", Key::Extended(scan::kRight)},
+      {"khome", Key::Extended(scan::kHome)},  {"kend", Key::Extended(scan::kEnd)},
+      {"kpp", Key::Extended(scan::kPgUp)},    {"knp", Key::Extended(scan::kPgDn)},
+      {"kich1", Key::Extended(scan::kIns)},   {"kdch1", Key::Extended(scan::kDel)},
+      {"ka1", Key::Extended(scan::kHome)},    {"kc1", Key::Extended(scan::kEnd)},
+      {"ka3", Key::Extended(scan::kPgUp)},    {"kc3", Key::Extended(scan::kPgDn)},
+      {"kf1", FunctionKey(1)},                {"kf2", FunctionKey(2)},
+      {"kf3", FunctionKey(3)},                {"kf4", FunctionKey(4)},
+      {"kf5", FunctionKey(5)},                {"kf6", FunctionKey(6)},
+      {"kf7", FunctionKey(7)},                {"kf8", FunctionKey(8)},
+      {"kf9", FunctionKey(9)},                {"kf10", FunctionKey(10)},
+      {"kf11", FunctionKey(11)},              {"kf12", FunctionKey(12)},
+      {"kent", Key::Character(keys::kEnter)}, {"kbs", Key::Character(keys::kBackspace)},
   };
   std::vector<KeySequence> keys;
   for (const Named& n : names) {
     const char* value = tigetstr(n.cap);
     if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0') continue;
-    keys.push_back({value, n.key});
+    keys.push_back({value, KeyEvent{n.key}});
   }
   return keys;
 }

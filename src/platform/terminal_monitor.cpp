@@ -144,6 +144,7 @@ void TerminalMonitor::State::EnterTerminal() {
   out += caps.smcup;
   out += caps.smkx;
   out += caps.cnorm;
+  out += caps.paste_on;
   if (mouse) out += kMouseOn;
   Flush();
 }
@@ -181,6 +182,9 @@ void TerminalMonitor::State::Pump(int timeout_ms) {
     if (signals::Pending()) HandleSignals();
     const TerminalInput::Outcome outcome = input.WaitFor(deadline);
     if (outcome == TerminalInput::Outcome::Gone) TerminalGone();
+    // Typed while the terminal is too small to show the screen: the user cannot see what
+    // they would do.
+    if (renderer.TooSmall()) input.DropKeys();
     if (outcome != TerminalInput::Outcome::Woken) return;
   }
 }
@@ -188,6 +192,7 @@ void TerminalMonitor::State::Pump(int timeout_ms) {
 void TerminalMonitor::State::Restore() {
   signals::SetArmed(false);
   if (mouse) out += kMouseOff;
+  out += caps.paste_off;
   ResetCursorShape();
   out += caps.sgr0;
   out += caps.cnorm;
@@ -240,7 +245,7 @@ void ChooseCursorShapes(TerminalMonitor::State& state) {
 // What the signal handlers send to give the terminal back.
 void PrepareHandBack(const TerminalMonitor::State& state) {
   const TerminalCaps& t = state.caps;
-  signals::SetHandBack(std::string(state.mouse ? kMouseOff : "") + state.shape_reset + t.sgr0 +
+  signals::SetHandBack(std::string(state.mouse ? kMouseOff : "") + t.paste_off + state.shape_reset + t.sgr0 +
                        t.cnorm + t.rmkx + t.rmcup);
 }
 
@@ -269,6 +274,13 @@ std::unique_ptr<TerminalMonitor> TerminalMonitor::Open(std::string* error) {
                 "needed (for instance TERM=xterm-256color)");
   }
   if (caps.bel.empty()) caps.bel = "\a";
+  // tmux passes bracketed paste on under its older name (TERM=screen), whose description
+  // does not say so.
+  const std::string_view name(term);
+  if (caps.paste_on.empty() && (name.starts_with("screen") || name.starts_with("tmux"))) {
+    caps.paste_on = "\x1b[?2004h";
+    caps.paste_off = "\x1b[?2004l";
+  }
   std::array<int, 2> wake{};
   if (pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     del_curterm(description);
@@ -319,13 +331,13 @@ void TerminalMonitor::Present(const ScreenMemory& screen, const CursorView& curs
 KeyEvent TerminalMonitor::WaitKey() {
   State& s = *state_;
   while (!s.input.HasKeys()) s.Pump(-1);
-  return *s.input.Take();
+  return *s.input.Take(true);
 }
 
 std::optional<KeyEvent> TerminalMonitor::PollKey() {
   State& s = *state_;
   if (!s.input.HasKeys()) s.Pump(0);
-  return s.input.Take();
+  return s.input.Take(false);
 }
 
 void TerminalMonitor::Delay(int ms) {

@@ -80,6 +80,9 @@ struct WriterRow {
   std::vector<WriterQuestion> questions;  // asked in this order
   WriterBuilder build = nullptr;
   MessageAfterWriting message_after = MessageAfterWriting::Cleared;
+  // The file is made to be shown on a terminal: its escape sequences (ESC [ ...) are the
+  // writer's own, the design's bytes never form one, so the export may send them to one.
+  bool for_terminal = false;
 
   bool NarrowsRows() const { return !menu_message.empty(); }
 };

@@ -228,6 +228,71 @@ TEST(ExportTest, EveryFormatHasARowInTheEquivalenceTable) {
   }
 }
 
+// ---------------------------------------------------------------------------------------
+// ANSI and text art: the export imports it as L and A would and writes it in any format.
+
+struct ArtRow {
+  const char* file;      // the input, in the folder as it stands
+  std::string bytes;
+  std::string import;    // the editor's keys that import it
+  const char* format;
+  std::string menu_keys;  // the Save menu's keys for that format
+  std::vector<std::string> options;  // the export's options that answer as those keys do
+};
+
+TEST(ExportTest, AnAnsiOrTextFileIsExportedAsTheEditorImportsAndSavesIt) {
+  const std::string ansi_cp437 = "\x1b[2J\x1b[1;33;44mHello \x1b[5;31mblink\x1b[0m\r\n\xc9\xcd\xcd\xbb\r\n";
+  const std::string ansi_utf8 = "\x1b[32mCaf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xe2\x86\x90 Back\r\n";
+  const std::string text_utf8 = "Caf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n\tTabbed\nline three\n";
+  const std::string text_cp437 = "\xc9\xcd\xbb plain\r\n";
+  const ArtRow rows[] = {
+      {"art.ans", ansi_cp437, "Lart.ans{Enter}", "pascal", "PYY", {}},
+      {"art.ans", ansi_cp437, "Lart.ans{Enter}", "basic", "B", {}},
+      {"utf8.ans", ansi_utf8, "Lutf8.ans{Enter}", "c", "C", {}},
+      {"utf8.ans", ansi_utf8, "Lutf8.ans{Enter}", "ansi", "EN", {"--no-clear-screen"}},
+      {"notes.txt", text_utf8, "Anotes.txt{Enter}Y", "pascal", "PYN", {"--no-fast-screens"}},
+      {"dos.asc", text_cp437, "Ados.asc{Enter}Y", "dbase", "DY", {}},
+  };
+  for (const ArtRow& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " as " + row.format);
+    const std::string stem = Stem(row.file);
+    std::string saved;
+    {
+      TempFolder folder("velm-art-editor");
+      std::ofstream(folder.path() + "/" + row.file, std::ios::binary) << row.bytes;
+      CurrentFolder here(folder.path());
+      test::HeadlessSession session;
+      // Saved into a folder of its own, so that no output takes the input's place; the
+      // program's name is still the file's own.
+      fs::create_directory(folder.path() + "/out");
+      session.Run(row.import + "Sout/" + stem + "{Enter}" + row.menu_keys);
+      for (const std::string& file : FilesIn(folder.path() + "/out"))
+        saved = ReadFile(folder.path() + "/out/" + file);
+    }
+    TempFolder folder("velm-art-export");
+    std::ofstream(folder.path() + "/" + row.file, std::ios::binary) << row.bytes;
+    std::vector<std::string> args = {"--export", row.format, "-o", "-", row.file};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const BinaryRun run = RunVelm(folder.path(), args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(saved.empty());
+    EXPECT_TRUE(run.out == saved) << "the export differs from the editor's file (" << run.out.size()
+                                  << " bytes against " << saved.size() << ")";
+  }
+}
+
+TEST(ExportTest, AConvertedFileIsNeverWrittenOverItself) {
+  TempFolder folder("velm-art-self");
+  const std::string picture = "\x1b[31mRED\r\n";
+  std::ofstream(folder.path() + "/ART.ANS", std::ios::binary) << picture;
+  const BinaryRun run = RunVelm(folder.path(), {"--export", "ansi", "ART.ANS"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "velmscreen: cannot write ART.ANS: it is the file being exported; name another with -o\n");
+  EXPECT_EQ(ReadFile(folder.path() + "/ART.ANS"), picture);
+  const BinaryRun elsewhere = RunVelm(folder.path(), {"--export", "ansi", "-o", "COPY.ANS", "ART.ANS"});
+  EXPECT_EQ(elsewhere.status, 0) << elsewhere.err;
+}
+
 TEST(ExportTest, OutputNamedWithDashOGoesToThatFileOrToStandardOutput) {
   TempFolder folder("velm-export");
   fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/PALETTE.VSD");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ TEST(KeyDecoder, EveryUsualFormOfTheCursorEditingAndFunctionKeys) {
       {"\xe9", {Ch(130)}},  // not UTF-8: taken as Latin-1
       // Unknown sequences are dropped whole, never stray letters.
       {"\x1b[99~", {}}, {"\x1b[Z", {}}, {"\x1b[?1;2c", {}}, {"\x1b[<2;3;4M", {}},
-      {"\x1b[ q", {}}, {"\x1bOz", {}}, {"\x1b[[Z", {}}, {"\x1b[200~x\x1b[201~", {Ch('x')}},
+      {"\x1b[ q", {}}, {"\x1bOz", {}}, {"\x1b[[Z", {}},
       {"\x1b[123456789012345678901234567890~", {}},
       // A sequence cut short by a control character drops what came before it.
       {"\x1b[1\r", {Ch(13)}}, {"\x1b[\x1b[B", {Ext(kDown)}},
@@ -118,6 +119,13 @@ KeyEvent Mouse(MouseEvent::Action action, int col, int row) {
 std::string ShowEvents(const std::vector<KeyEvent>& events) {
   std::string text;
   for (const KeyEvent& event : events) {
+    if (event.paste) {
+      text += "paste[";
+      for (std::size_t i = 0; i < event.paste->lines.size(); ++i)
+        text += (i ? "|" : "") + event.paste->lines[i];
+      text += "] ";
+      continue;
+    }
     if (!event.mouse) {
       text += Show({event});
       continue;
@@ -178,6 +186,58 @@ TEST(KeyDecoder, AMouseReportCutShortWaitsAndIsThenDroppedWhole) {
     pending.erase(0, decoder.Decode(pending, false, keys));
   }
   EXPECT_EQ(ShowEvents(keys), ShowEvents({Mouse(MouseEvent::Action::Drag, 41, 12)}));
+}
+
+KeyEvent Pasted(std::vector<std::string> lines) {
+  KeyEvent event;
+  event.paste = PastedText{std::move(lines)};
+  return event;
+}
+
+// Bracketed paste: the text between the markers is one piece, never keys.
+TEST(KeyDecoder, PastedTextComesAsOnePieceOfLines) {
+  const KeyDecoder decoder;
+  struct PasteCase {
+    std::string bytes;
+    std::vector<KeyEvent> events;
+  };
+  const PasteCase cases[] = {
+      {"\x1b[200~abc\r\nLine two\rEy\nx\x1b[201~", {Pasted({"abc", "Line two", "Ey", "x"})}},
+      {"\x1b[200~\x1b[201~", {Pasted({""})}},
+      {"\x1b[200~ab\n\x1b[201~q", {Pasted({"ab", ""}), Ch('q')}},
+      // UTF-8 as code page 437, a character it lacks left out, a tab to the next 8 columns.
+      {"\x1b[200~Caf\xc3\xa9 \xe2\x94\x80\xe4\xb8\xad\tx\x1b[201~", {Pasted({"Caf\x82 \xc4  x"})}},
+      // No end marker: the paste ends before the next key that cannot be typed text; that
+      // key and what follows are keys again.
+      {"\x1b[200~abc\x1b[Adef", {Pasted({"abc"}), Ext(kUp), Ch('d'), Ch('e'), Ch('f')}},
+      {"\x1b[200~ab\x02" "c", {Pasted({"ab"}), Ch(2), Ch('c')}},
+      {"\x1b[200~ab\x7f", {Pasted({"ab"}), Ch(8)}},
+      {"\x1b[200~abc", {Pasted({"abc"})}},  // nothing more came in time
+      {"\x1b[200~ab\x1b[20", {Pasted({"ab"})}},
+      {"x\x1b[201~y", {Ch('x'), Ch('y')}},  // an end marker alone is dropped
+  };
+  for (const PasteCase& c : cases)
+    EXPECT_EQ(ShowEvents(DecodeAll(decoder, c.bytes)), ShowEvents(c.events))
+        << ::testing::PrintToString(c.bytes);
+}
+
+TEST(KeyDecoder, APasteWaitsForItsEndLongerThanAKeyDoes) {
+  const KeyDecoder decoder;
+  for (const std::string cut : {"\x1b[200~ab", "\x1b[200~ab\r\n", "\x1b[200~ab\x1b[201"}) {
+    std::vector<KeyEvent> keys;
+    EXPECT_EQ(decoder.Decode("z" + cut, false, keys), 1u) << ::testing::PrintToString(cut);
+    EXPECT_EQ(KeyDecoder::Patience(cut), std::chrono::milliseconds(1000));
+  }
+  EXPECT_EQ(KeyDecoder::Patience("\x1b["), std::chrono::milliseconds(25));
+  EXPECT_EQ(KeyDecoder::Patience("\x1b"), std::chrono::milliseconds(25));
+  // Split over reads, it is still one piece.
+  std::vector<KeyEvent> keys;
+  std::string pending;
+  for (const std::string part : {"\x1b[200~one\r", "\ntw", "o\x1b[2", "01~k"}) {
+    pending += part;
+    pending.erase(0, decoder.Decode(pending, false, keys));
+  }
+  EXPECT_EQ(ShowEvents(keys), ShowEvents({Pasted({"one", "two"}), Ch('k')}));
 }
 
 }  // namespace

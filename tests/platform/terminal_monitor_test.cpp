@@ -379,12 +379,14 @@ TEST_F(TerminalMonitorTest, SmallTerminalAsksForMoreRoomUntilResized) {
   pane->Resize(60, 20);
   EXPECT_TRUE(pane->WaitFor("at least 80 x 25")) << pane->Capture();
   EXPECT_EQ(pane->Capture().find("monitor driver"), std::string::npos);
-  // Keys still arrive meanwhile, and the design comes back whole.
+  // Keys typed meanwhile are dropped: nothing can be seen to act on. The design comes back
+  // whole.
   pane->SendText("q");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // read while it is small
   pane->Resize(80, 25);
   EXPECT_TRUE(pane->WaitForRow(1, "monitor driver ready")) << pane->Capture();
   EXPECT_EQ(pane->Row(kGlyphTop + 1), " !\"#$%&'()*+,-./0123456789:;<=>?");
-  EXPECT_EQ(pane->Row(kKeysRow), "keys: 113");
+  EXPECT_EQ(KeysSeen(*pane, {}, "r"), " 114");
   EXPECT_EQ(pane->Capture().find("at least 80 x 25"), std::string::npos);
 }
 

@@ -354,6 +354,11 @@ void TmuxPane::SendBytes(std::string_view bytes) const {
   Tmux(args);
 }
 
+void TmuxPane::Paste(std::string_view text) const {
+  Tmux({"set-buffer", "-b", "velm-paste", "--", std::string(text)});
+  Tmux({"paste-buffer", "-p", "-d", "-b", "velm-paste", "-t", "velm"});
+}
+
 std::string TmuxPane::Capture() const { return Tmux({"capture-pane", "-p", "-t", "velm"}).output; }
 
 std::string TmuxPane::CaptureWithHistory() const {

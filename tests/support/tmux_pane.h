@@ -82,6 +82,9 @@ class TmuxPane {
   void SendText(std::string_view text) const;
   // Raw bytes, as a terminal would send them (send-keys -H), whatever tmux's own key forms.
   void SendBytes(std::string_view bytes) const;
+  // Pastes `text` as tmux's paste does, inside the bracketed-paste markers when the program
+  // asked for them (line feeds become carriage returns, as a terminal sends them).
+  void Paste(std::string_view text) const;
 
   // The visible screen, one line per row, trailing blanks removed. When the program ends,
   // tmux notes it on the bottom row, which can scroll the screen up by one row.

@@ -79,7 +79,7 @@ TEST_F(SaveMenuKeys, APascalFileNamedLikeAFreePascalUnitIsWrittenWithANote) {
   PutWorkedExample(s.ed.design);
   s.Loop("S" "baseunix{Enter}" "P" "y" "n");
   EXPECT_EQ(Files(), std::vector<std::string>{"BASEUNIX.PAS"});
-  EXPECT_TRUE(s.monitor.ShownInOrder({"Do you want fast screens? (Y/N):", note, ""}));
+  EXPECT_TRUE(s.monitor.ShownInOrder({"Do you want fast screens? (Y/N):", note, "Saved BASEUNIX.PAS"}));
   EXPECT_EQ(s.monitor.Bells(), 0);
   s.Loop("S" "unixbase{Enter}" "P" "y" "n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"BASEUNIX.PAS", "UNIXBASE.PAS"}));
