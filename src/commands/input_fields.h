@@ -5,12 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "editor/design.h"
 #include "editor/console.h"
+#include "editor/design.h"
+#include "editor/field_spec.h"
 
 namespace velm {
-
-enum class FieldType { Integer, Real, String };
 
 // The type's own variable name, used by the Pascal snippet always and by the others when
 // NamedVariables is off: "integervar", "realvar", "Stringvar".

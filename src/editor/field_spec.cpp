@@ -1,0 +1,108 @@
+#include "editor/field_spec.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <set>
+
+namespace velm {
+
+namespace {
+
+// Numbers separated by commas up to the closing ")": "12,5);" gives 12, 5.
+std::optional<std::vector<int>> Numbers(std::string_view text) {
+  std::vector<int> numbers;
+  while (true) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc()) return std::nullopt;
+    numbers.push_back(value);
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    if (text.starts_with(",")) {
+      text.remove_prefix(1);
+      continue;
+    }
+    if (text.starts_with(");")) return numbers;
+    return std::nullopt;
+  }
+}
+
+// The variable a dBASE snippet reads into: the word after its last " GET ".
+std::string DbaseName(std::string_view snippet) {
+  constexpr std::string_view get = " GET ";
+  const std::size_t at = snippet.rfind(get);
+  if (at == std::string_view::npos) return {};
+  return std::string(snippet.substr(at + get.size()));
+}
+
+// Words C, Python, JavaScript and HTML forms keep, and the names the generated programs use.
+constexpr std::string_view kKeptWords[] = {
+    "False", "None", "True", "and", "as", "assert", "async", "auto", "await", "bool", "break",
+    "case", "char", "class", "const", "continue", "curses", "def", "default", "del", "do",
+    "double", "elif", "else", "enum", "except", "export", "extern", "field", "fields", "finally",
+    "float", "for", "form", "from", "function", "global", "goto", "if", "import", "in", "inline",
+    "int", "is", "json", "lambda", "let", "long", "main", "new", "nonlocal", "not", "or", "pass",
+    "raise", "register", "restrict", "return", "short", "signed", "sizeof", "static", "struct",
+    "switch", "sys", "this", "try", "typedef", "union", "unsigned", "var", "void", "volatile",
+    "while", "win"};
+
+std::string IdentifierOf(std::string_view name) {
+  std::string identifier;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    identifier.push_back(u < 128 && (std::isalnum(u) || c == '_') ? c : '_');
+  }
+  if (identifier.empty() || std::isdigit(static_cast<unsigned char>(identifier.front())))
+    identifier.insert(identifier.begin(), '_');
+  if (std::find(std::begin(kKeptWords), std::end(kKeptWords), identifier) != std::end(kKeptWords))
+    identifier.push_back('_');
+  return identifier;
+}
+
+}  // namespace
+
+std::optional<FieldSpec> ReadFieldSpec(const InputField& field) {
+  struct Form {
+    std::string_view head;
+    FieldType type;
+    std::size_t numbers;  // length (strings only), column, row
+  };
+  constexpr std::array<Form, 3> kForms = {{{"GetIntVal(integervar,", FieldType::Integer, 2},
+                                          {"GetRealVal(realvar,", FieldType::Real, 2},
+                                          {"Get_String(Stringvar,", FieldType::String, 3}}};
+  const std::string_view pascal = field.PascalSnippet;
+  for (const Form& form : kForms) {
+    if (!pascal.starts_with(form.head)) continue;
+    const auto numbers = Numbers(pascal.substr(form.head.size()));
+    if (!numbers || numbers->size() != form.numbers) return std::nullopt;
+    FieldSpec spec;
+    spec.type = form.type;
+    spec.col = (*numbers)[form.numbers - 2];
+    spec.row = (*numbers)[form.numbers - 1];
+    if (!CellGrid::Contains(spec.col, spec.row)) return std::nullopt;
+    const int wanted = form.type == FieldType::String ? (*numbers)[0] : kNumberFieldColumns;
+    spec.length = std::clamp(wanted, 1, kGridColumns - spec.col + 1);
+    spec.name = DbaseName(field.DbaseSnippet);
+    return spec;
+  }
+  return std::nullopt;
+}
+
+std::vector<FieldSpec> DesignFields(const Design& design) {
+  std::vector<FieldSpec> fields;
+  std::set<std::string> taken;
+  const int count = std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
+  for (int slot = 1; slot <= count; ++slot) {
+    std::optional<FieldSpec> spec = ReadFieldSpec(design.InputFields.Get(slot));
+    if (!spec) continue;
+    const std::string base = IdentifierOf(spec->name);
+    spec->identifier = base;
+    for (int n = 2; taken.count(spec->identifier) != 0; ++n) spec->identifier = base + "_" + std::to_string(n);
+    taken.insert(spec->identifier);
+    fields.push_back(std::move(*spec));
+  }
+  return fields;
+}
+
+}  // namespace velm
