@@ -6,6 +6,7 @@
 #include "files/design_file.h"
 #include "files/design_json.h"
 #include "platform/dos_files.h"
+#include "platform/keys.h"
 #include "writers/ansi_utf8.h"
 #include "writers/ansi_writer.h"
 #include "writers/ascii_writer.h"
@@ -133,10 +134,6 @@ std::vector<WriterRow>& Table() {
   return table;
 }
 
-std::uint8_t UpperKey(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
-
 }  // namespace
 
 std::string_view QuestionText(const WriterQuestion& question) {
@@ -156,7 +153,7 @@ bool WriterAnswers::Yes(const WriterQuestion& question) const {
 std::span<const WriterRow> Writers() { return Table(); }
 
 const WriterRow* FindWriterByKey(std::uint8_t key) {
-  key = UpperKey(key);
+  key = Upcase(key);
   if (key == 0) return nullptr;
   for (const WriterRow& row : Table())
     if (row.menu_key == key) return &row;
@@ -179,7 +176,7 @@ const WriterQuestion* FindQuestionByOption(std::string_view option) {
 }
 
 RegisteredWriter::RegisteredWriter(WriterRow row)
-    : menu_key_(UpperKey(row.menu_key)), export_name_(row.export_name) {
+    : menu_key_(Upcase(row.menu_key)), export_name_(row.export_name) {
   row.menu_key = menu_key_;
   Table().push_back(std::move(row));
 }

@@ -449,6 +449,10 @@ TEST(ExportTest, ARelativeTmpdirWorks) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"PALETTE.C", "PALETTE.VSD"}));
   EXPECT_TRUE(fs::is_empty(folder.path() + "/tmp"));
+  // The export needs no temporary folder at all: a TMPDIR that does not exist is no trouble.
+  const BinaryRun nowhere = RunVelm(folder.path(), {"--export", "pascal", "PALETTE.VSD"}, "no/such/folder");
+  EXPECT_EQ(nowhere.status, 0) << nowhere.err;
+  EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"PALETTE.C", "PALETTE.PAS", "PALETTE.VSD"}));
 }
 
 // A pipe or a device named with -o is written to, not replaced by a regular file (as root a
