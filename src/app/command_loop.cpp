@@ -263,8 +263,16 @@ int RunCommandLoop(Editor& ed) {
   }
 }
 
-int RunEditor(Editor& ed, std::string_view first_argument) {
+void LoadStartFile(Editor& ed, std::string_view file) {
+  if (file.empty()) return;
+  LoadNamedDesign(ed, file);
+  RunAfterStep(ed, FindCommand('L')->after);
+  ed.history.Reset(ed.design);
+}
+
+int RunEditor(Editor& ed, std::string_view first_argument, std::string_view file) {
   StartEditor(ed, first_argument, true);
+  LoadStartFile(ed, file);
   return RunCommandLoop(ed);
 }
 

@@ -505,7 +505,7 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
   const BinaryRun help = RunVelm(folder.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_TRUE(help.out.starts_with("Usage: velmscreen [/M]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: velmscreen [/M] [FILE]\n")) << help.out;
   for (const WriterRow& writer : Writers()) {
     if (writer.export_name.empty()) continue;
     EXPECT_NE(help.out.find("\n  " + std::string(writer.export_name) + " "), std::string::npos) << writer.export_name;
