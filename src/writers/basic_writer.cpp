@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "writers/basic_memory.h"
 #include "writers/output_text.h"
 
 namespace velm {
@@ -120,6 +121,16 @@ constexpr std::array<std::string_view, 22> kNumberSubroutine = {
     "(NUMBER.LEAD%>0 OR NUMBER.CH$<>\"0\") THEN NUMBER.LEAD%=NUMBER.LEAD%+1",
     "56270 GOTO 56220",
 };
+
+// What a running program needs of BASICA's memory beside its lines: the variables of the head,
+// the subroutines and the number input, and the strings the string subroutine builds while a
+// key is typed (311 bytes measured in PC-BASIC with an 80-character entry; rounded up). Then
+// room for each field's variable: a name of up to 40 significant characters and a real value
+// for a number field; the same name and an 80-character string for a string field, or for a
+// field with another statement.
+constexpr std::size_t kRunningReserve = 512;
+constexpr std::size_t kNumberFieldReserve = 50;
+constexpr std::size_t kStringFieldReserve = 125;
 
 // Whether a field's BASIC snippet calls the number input.
 bool CallsNumberInput(const InputField& field) {
@@ -294,10 +305,23 @@ GeneratedFile BuildBasicProgram(const Design& design) {
   out.Line("40000 END");
   for (const std::string_view text : kStringSubroutine) out.Line(text);
   bool number_input = false;
-  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot)
-    number_input = number_input || CallsNumberInput(design.InputFields.Get(slot));
+  std::size_t variables = kRunningReserve;
+  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
+    const bool number = CallsNumberInput(design.InputFields.Get(slot));
+    number_input = number_input || number;
+    variables += number ? kNumberFieldReserve : kStringFieldReserve;
+  }
   if (number_input)
     for (const std::string_view text : kNumberSubroutine) out.Line(text);
+
+  const std::size_t needed = BasicLoadedBytes(out.Bytes()) + variables;
+  if (needed > kBasicaMemory) {
+    GeneratedFile refused;
+    refused.refusal = "Too much for BASICA: the program needs " + DecimalText(static_cast<long>(needed)) +
+                      " of " + DecimalText(static_cast<long>(kBasicaMemory)) +
+                      " bytes. Nothing written.";
+    return refused;
+  }
   return FinishedFile(out.Bytes(), running);
 }
 

@@ -18,7 +18,9 @@
 //   screen, carriage return, cursor moves) are printed as blanks, so the rest of the row stays
 //   in its columns, and their glyphs are then POKEd into screen memory (B800h, or B000h in
 //   video mode 7) by a line after the row;
-// - a program whose line numbers would reach 40000 (the END line) is refused.
+// - a program whose line numbers would reach 40000 (the END line) is refused, and so is one
+//   that would not run in BASICA's memory: its loaded lines (BasicLoadedBytes) and room for
+//   its variables and strings (the fields' among them) must fit in kBasicaMemory.
 #include <cstdint>
 
 #include "editor/design.h"
@@ -29,7 +31,8 @@ namespace velm {
 inline constexpr int kBasicEndLine = 40000;
 
 // Builds the program from the design; the rows are design.Used as the Save menu left them.
-// A program too long for its line numbers comes back with `refusal` set and no bytes.
+// A program too long for its line numbers or for BASICA's memory comes back with `refusal`
+// set and no bytes.
 GeneratedFile BuildBasicProgram(const Design& design);
 
 // The number a COLOR statement takes for a text colour: the colour the cell shows, its low
