@@ -4,6 +4,8 @@
 // statuses, messages and outputs of the command line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <set>
 #include <unistd.h>
 
 #include <cctype>
@@ -216,12 +218,12 @@ std::string RowName(const ::testing::TestParamInfo<std::size_t>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportEquivalence, ::testing::Range<std::size_t>(0, FormatRows().size()),
                          RowName);
 
-// Every format but the picture (which has no Save menu entry) and the JSON design (whose
-// Save-menu counterpart is the design file; its round trip is tested with it) has a row above.
+// Every format that the Save menu offers too has a row above; the export's own (the picture,
+// the web page, the JSON design, whose Save-menu counterpart is the design file) have none.
 TEST(ExportTest, EveryFormatHasARowInTheEquivalenceTable) {
   for (const WriterRow& writer : Writers()) {
-    if (writer.export_name.empty() || writer.export_name == "png" || writer.export_name == "json")
-      continue;
+    const std::set<std::string_view> export_only = {"png", "html", "json"};
+    if (writer.export_name.empty() || export_only.count(writer.export_name) != 0) continue;
     const bool listed = std::any_of(FormatRows().begin(), FormatRows().end(),
                                     [&](const FormatRow& row) { return row.format == writer.export_name; });
     EXPECT_TRUE(listed) << writer.export_name;
