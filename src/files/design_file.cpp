@@ -409,11 +409,16 @@ void SaveDesign(Editor& ed) {
 
 void LoadDesign(Editor& ed) {
   Console& con = ed.console;
-  EditorState& st = ed.state;
   ClearMessageLine(ed);
   con.TextColor(15);
   con.Write("File Name to load --> ");
-  st.ProgramName = UpperStr(con.Readln(kMaxText));
+  LoadNamedDesign(ed, con.Readln(kMaxText));
+}
+
+void LoadNamedDesign(Editor& ed, std::string_view typed) {
+  Console& con = ed.console;
+  EditorState& st = ed.state;
+  st.ProgramName = UpperStr(typed);
 
   // An ANSI screen is named as typed; it too is looked up before anything is reset, so a
   // mistyped name keeps the design.

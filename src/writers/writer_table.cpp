@@ -14,6 +14,7 @@
 #include "writers/basic_writer.h"
 #include "writers/c_writer.h"
 #include "writers/dbase_writer.h"
+#include "writers/html_writer.h"
 #include "writers/pascal_writer.h"
 #include "writers/picture.h"
 #include "writers/prolog_writer.h"
@@ -93,6 +94,10 @@ GeneratedFile PictureFile(const WriterInput& in) {
   return file;
 }
 
+GeneratedFile HtmlFile(const WriterInput& in) {
+  return BuildHtmlPage(in.design, DosBaseName(NameWithoutDrive(in.program_name)));
+}
+
 GeneratedFile JsonFile(const WriterInput& in) {
   GeneratedFile file;
   file.bytes = DesignJsonBytes(in.design);
@@ -124,6 +129,8 @@ std::vector<WriterRow> BuiltInWriters() {
        {kClearScreenQuestion}, AnsiUtf8File, Message::CreatingKept, true},
       {0, ".PNG", "png", "picture in the PC's 8 x 16 font and colours", "", {}, PictureFile,
        Message::CreatingKept},
+      {0, ".HTML", "html", "a web page: the screen, its fields in a form, its teletype lines",
+       "", {}, HtmlFile, Message::CreatingKept},
       {0, ".JSON", "json", "the whole design as JSON, which L loads back", "", {}, JsonFile,
        Message::CreatingKept},
   };
