@@ -14,10 +14,7 @@ constexpr std::uint8_t kClearedFore = 14;
 constexpr int kLastPasteCol = 79;  // the cursor's own limits
 constexpr int kLastPasteRow = 24;
 
-void SetCurrentColours(Editor& ed) {
-  ed.console.TextColor(ed.design.CurFore);
-  ed.console.TextBackground(ed.design.CurBack);
-}
+void SetCurrentColours(Editor& ed) { SetCellColours(ed.console, ed.design.CurFore, ed.design.CurBack); }
 
 // "-" and the second key after "^K": the key as its glyph, so a control key shows rather
 // than acting on the console.

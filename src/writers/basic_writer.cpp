@@ -11,8 +11,6 @@
 
 namespace velm {
 
-int BasicForeground(int fore) { return (fore & 15) + (fore >= 16 ? 16 : 0); }
-
 namespace {
 
 constexpr std::uint8_t kDoubleQuote = 34;
@@ -159,9 +157,10 @@ std::string BasicCellText(std::uint8_t ch) {
 
 std::int16_t BasicBackground(std::int16_t back) { return back > kHighestBackground ? 0 : back; }
 
-// "COLOR " and the running colours, as COLOR takes them; ends the line.
+// "COLOR " and the running colours, as COLOR takes them (blink as text colour + 16); ends
+// the line.
 void PutColours(OutputText& out, const RunningColours& running) {
-  out.Put("COLOR ").PutNumber(BasicForeground(running.fore)).Put(",").PutNumber(running.back);
+  out.Put("COLOR ").PutNumber(running.shown.text).Put(",").PutNumber(running.shown.back);
   out.EndLine();
 }
 
@@ -188,8 +187,9 @@ class BasicRows : public RowWriter {
   void PutCell(const WrittenRow& row, const RowCell& cell) override {
     const bool fore_change = StartsForegroundChange(cell, running_, row.TextUpTo(cell.col));
     if (fore_change || BackgroundDiffers(cell, running_)) {
-      if (fore_change) running_.fore = cell.fore;
-      running_.back = BasicBackground(cell.back);
+      if (fore_change) TakeForeground(running_, cell);
+      TakeBackground(running_, cell);
+      running_.back = BasicBackground(running_.back);
       ClosePrint(row.row >= 24);
       Advance();
       out_.PutNumber(line_).Put(" LOCATE ").PutNumber(cell.row).Put(",").PutNumber(cell.col);

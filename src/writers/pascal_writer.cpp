@@ -124,16 +124,16 @@ class PascalRows : public RowWriter {
     // Black text starts a change like any other colour; a blank in 0 does not, so empty
     // stretches add no statements.
     if (StartsForegroundChange(cell, running_, row.PassesSpanTest(cell.col))) {
-      running_.fore = cell.fore;
+      TakeForeground(running_, cell);
       CloseWrite(out_);
       PutGotoXY(out_, cell.col, cell.row);
-      if (colour_) out_.Put("textcolor(").PutNumber(running_.fore).Put(");").EndLine();
+      if (colour_) out_.Put("textcolor(").PutNumber(running_.shown.text).Put(");").EndLine();
       Open();
     }
     if (colour_ && BackgroundDiffers(cell, running_)) {
-      running_.back = cell.back;
+      TakeBackground(running_, cell);
       CloseWrite(out_);
-      out_.Put("TextBackground(").PutNumber(running_.back).Put(");").EndLine();
+      out_.Put("TextBackground(").PutNumber(running_.shown.back).Put(");").EndLine();
       Open();
     }
     const std::string text = PascalCellText(cell.ch);
@@ -237,8 +237,8 @@ PascalProgram BuildPascalProgram(const Design& design, std::string_view program_
   out.Line("   quote := (#39);");
   out.Line("   clrscr;");
   if (answers.colour) {
-    out.Put("   TextColor(").PutNumber(running.fore).Put(");").EndLine();
-    out.Put("   TextBackground(").PutNumber(running.back).Put(");").EndLine();
+    out.Put("   TextColor(").PutNumber(running.shown.text).Put(");").EndLine();
+    out.Put("   TextBackground(").PutNumber(running.shown.back).Put(");").EndLine();
   }
 
   PascalRows rows(out, answers.colour, running);

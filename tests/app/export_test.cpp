@@ -615,12 +615,12 @@ TEST(ExportTest, PictureCellsCarryTheScreensAttributesWithoutBlink) {
     design.BackGrid.Set(col, 1, static_cast<std::uint8_t>(back));
   };
   put(1, 'A', 14, 1);   // yellow on blue
-  put(2, 'B', 20, 0);   // 16 and up carry into the background, as the editor's screen shows
-  put(3, 'C', 7, 8);    // background 8 is the blink bit: dropped
-  put(4, 'D', 31, 7);   // 31 + 112 = 143: blink dropped, 15 on 0
+  put(2, 'B', 20, 0);   // blinking red on black: blink dropped
+  put(3, 'C', 7, 8);    // background 8 blinks: dropped
+  put(4, 'D', 31, 7);   // blinking white on grey: blink dropped
   const std::string cells = PictureCells(design, 1, 1);
   ASSERT_EQ(cells.size(), 160u);
-  EXPECT_EQ(cells.substr(0, 8), std::string("A\x1e" "B\x14" "C\x07" "D\x0f", 8));
+  EXPECT_EQ(cells.substr(0, 8), std::string("A\x1e" "B\x04" "C\x07" "D\x7f", 8));
   EXPECT_EQ(cells.substr(8, 2), std::string(" \0", 2));
   EXPECT_EQ(PictureCells(design, 1, 25).size(), 25u * 160u);
   EXPECT_FALSE(RenderPicture("").ok);

@@ -537,10 +537,10 @@ TEST_F(DesignFiles, HugeFileIsRefusedUnread) {
 TEST_F(DesignFiles, LoadingShowsTheDesignInItsColours) {
   UseFixture("golden.VSD", "GOLDEN.VSD");
   Load("golden");
-  // Redrawn straight into screen memory: foreground + 16 x background.
+  // Redrawn straight into screen memory by the one attribute rule.
   EXPECT_EQ(s.Cell(3, 5), (ScreenCell{13, 14 + 16}));
-  EXPECT_EQ(s.Cell(3, 6), (ScreenCell{10, 20}));
-  EXPECT_EQ(s.Cell(4, 5), (ScreenCell{26, (255 + 16 * 7) % 256}));
+  EXPECT_EQ(s.Cell(3, 6), (ScreenCell{10, 0x84}));  // text colour 20: blinking red on black
+  EXPECT_EQ(s.Cell(4, 5), (ScreenCell{26, 0xFF}));  // 255 on 7: blinking white on grey
   EXPECT_EQ(s.Cell(4, 6), (ScreenCell{0, 0}));
   EXPECT_EQ(s.TextAt(1, 25, 3), "F1:");
   EXPECT_EQ(s.ed.design.CurFore, 14);

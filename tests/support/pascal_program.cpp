@@ -205,10 +205,11 @@ ExpectedScreen ExpectedScreen::DrawnFrom(const Design& design) {
       const int fore = design.ForeGrid.Get(col, row);
       ExpectedCell cell;
       cell.ch = ch;
-      cell.back = design.BackGrid.Get(col, row) % 8;
+      const int back = design.BackGrid.Get(col, row);
+      cell.back = back % 8;
       if (ch != 32) {
         cell.fore = fore % 16;
-        cell.blink = fore >= 16;
+        cell.blink = fore >= 16 || back >= 8;
       }
       expected.Put(col, row, cell);
     }

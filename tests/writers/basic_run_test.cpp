@@ -31,9 +31,8 @@ std::string Cell(std::uint8_t ch, int attr) {
 }
 
 // One line per cell of rows 1..24 that differs. Written cells must show the design's
-// character (the bytes PRINT acts on too: the program pokes them) and background; text (any character but a blank) its foreground and blink too,
-// since every row of these designs passes the text-up-to-cursor test. Every other cell must
-// be a blank.
+// character (the bytes PRINT acts on too: the program pokes them) and background; text (any
+// character but a blank) its own foreground and blink too. Every other cell must be a blank.
 std::vector<std::string> ScreenDifferences(const BasicRun& run, const Design& d) {
   std::vector<std::string> differences;
   const UsedArea& u = d.Used;
@@ -50,7 +49,8 @@ std::vector<std::string> ScreenDifferences(const BasicRun& run, const Design& d)
         const int fore = d.ForeGrid.Get(col, row), back = d.BackGrid.Get(col, row) & 7;
         if (got_ch != ch) same = false;
         if (((got_attr >> 4) & 7) != back) same = false;
-        const int want_fore = (fore & 15) | (fore >= 16 ? 0x80 : 0);
+        // Blinking for a text colour from 16 up or a background from 8 up.
+        const int want_fore = (fore & 15) | (fore >= 16 || d.BackGrid.Get(col, row) >= 8 ? 0x80 : 0);
         if (ch != 32 && (got_attr & 0x8F) != want_fore) same = false;
         want = Cell(ch, want_fore | back << 4);
       } else {
@@ -101,7 +101,7 @@ TEST_F(BasicRunTest, ColoursCharactersAndQuotesComeOutAsDesigned) {
   for (int fore = 16; fore < 32; ++fore) PutText(d, 1 + 3 * (fore - 16), 4, "bl", fore);
   PutText(d, 60, 4, "x", 129);  // blinking blue
   PutText(d, 62, 4, "y", 47);
-  for (int back = 0; back <= 8; ++back) PutText(d, 1 + 4 * back, 5, " x ", 15, back);
+  for (int back = 0; back <= 15; ++back) PutText(d, 1 + 4 * back, 5, " x ", 15, back);
   PutText(d, 1, 6, "She said \"Hi\" and left", 14);
   PutText(d, 10, 6, "\"Hi\"", 12, 2);  // a colour change mid-row, on the quotes
   PutText(d, 1, 7, std::string(79, '"') + "!", 11);  // 79 quotes: a line past 255 characters

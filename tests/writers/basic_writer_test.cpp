@@ -214,18 +214,20 @@ TEST(BasicColours, BlanksBeforeARowsTextStartNoForegroundChange) {
                                       "210 LOCATE 6,6:COLOR 9,0", "220 PRINT\" \""}));
 }
 
-TEST(BasicColours, ForegroundsAreWrittenAsTheColourTheCellShows) {
-  EXPECT_EQ(BasicForeground(7), 7);
-  EXPECT_EQ(BasicForeground(20), 20);
-  EXPECT_EQ(BasicForeground(129), 17);  // blinking blue
-  EXPECT_EQ(BasicForeground(47), 31);
-  Design d = BlankDesign({1, 3, 2, 2});
+TEST(BasicColours, ColoursAreWrittenAsTheCellShowsThem) {
+  // 129: blinking blue; grey on background 9: blinking grey on blue, then plain grey on blue.
+  Design d = BlankDesign({1, 4, 2, 2});
   PutText(d, 1, 2, "x", 129);
-  PutText(d, 2, 2, "yz", 7);
+  PutText(d, 2, 2, "y", 7, 9);
+  PutText(d, 3, 2, "z", 7, 1);
+  PutText(d, 4, 2, "w", 7, 17);  // out of range: blinking grey on blue
   const GeneratedFile program = BuildBasicProgram(d);
-  const std::vector<std::string> body = BodyLines(program);
-  EXPECT_EQ(SplitCrLf(program.bytes)[11], "60 COLOR 17,0");
-  EXPECT_EQ(body[2], "150 LOCATE 2,2:COLOR 7,0");
+  EXPECT_EQ(SplitCrLf(program.bytes)[11], "60 COLOR 17,1");
+  EXPECT_EQ(BodyLines(program),
+            (std::vector<std::string>{"130 LOCATE 2,1", "140 PRINT\"\"", "150 LOCATE 2,1:COLOR 17,0",
+                                      "160 PRINT\"x\"", "170 LOCATE 2,2:COLOR 23,1", "180 PRINT\"y\"",
+                                      "190 LOCATE 2,3:COLOR 7,1", "200 PRINT\"z\"",
+                                      "210 LOCATE 2,4:COLOR 23,1", "220 PRINT\"w\""}));
   EXPECT_EQ(program.CurFore, 7);
 }
 
