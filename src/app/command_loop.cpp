@@ -15,6 +15,7 @@
 #include "editor/undo.h"
 #include "files/ascii_import.h"
 #include "files/design_file.h"
+#include "platform/dos_files.h"
 #include "writers/save_menu.h"
 
 namespace velm {
@@ -265,7 +266,8 @@ int RunCommandLoop(Editor& ed) {
 
 void LoadStartFile(Editor& ed, std::string_view file) {
   if (file.empty()) return;
-  LoadNamedDesign(ed, file);
+  // The argument is a host name (UTF-8): typed as the editor has it, in code page 437.
+  LoadNamedDesign(ed, DosSpelling(file).value_or(std::string(file)));
   RunAfterStep(ed, FindCommand('L')->after);
   ed.history.Reset(ed.design);
 }

@@ -1,6 +1,7 @@
 // velmscreen FILE: the editor starts with the file loaded, as L would load it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -39,6 +40,21 @@ TEST(StartFile, TheFirstArgumentThatIsNotTheSwitch) {
 }
 
 struct StartFileLoad : test::InTempFolder {};
+
+// The argument comes as the shell gives it, in UTF-8: résumé.vsd is the file of that name.
+TEST_F(StartFileLoad, ANameWithAccentedLettersIsTheFileOfThatName) {
+  HeadlessSession saved;
+  saved.Run("{F10}{Right}{Down}");
+  saved.ed.state.ProgramName = "R\x82SUM\x82";
+  SaveDesign(saved.ed);
+  ASSERT_TRUE(std::filesystem::exists("RéSUMé.VSD"));
+  std::filesystem::rename("RéSUMé.VSD", "résumé.vsd");
+  HeadlessSession s;
+  s.Start();
+  LoadStartFile(s.ed, "résumé.vsd");
+  EXPECT_EQ(s.ed.design.CharGrid, saved.ed.design.CharGrid);
+  EXPECT_EQ(s.ed.state.ProgramName, "R\x82SUM\x82.VSD");
+}
 
 TEST_F(StartFileLoad, ADesignFileIsLoadedAsLWouldAndIsWhereUndoStarts) {
   HeadlessSession saved;
