@@ -112,6 +112,10 @@ struct InputField {
   bool operator==(const InputField&) const = default;
 };
 
+// The background a teletype line is played on, in the editor and in the Pascal program: a line
+// keeps only its text colour.
+inline constexpr int kTeletypeBackground = 0;
+
 // One text the generated program types out with a tone.
 struct TeletypeLine {
   std::int16_t Col = 0;
