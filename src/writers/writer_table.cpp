@@ -13,9 +13,11 @@
 #include "writers/basic_writer.h"
 #include "writers/c_writer.h"
 #include "writers/dbase_writer.h"
+#include "writers/ncurses_writer.h"
 #include "writers/pascal_writer.h"
 #include "writers/picture.h"
 #include "writers/prolog_writer.h"
+#include "writers/python_writer.h"
 
 namespace velm {
 
@@ -92,6 +94,23 @@ GeneratedFile PictureFile(const WriterInput& in) {
   return file;
 }
 
+// The program's own name is the file's, without its folder.
+GeneratedFile NcursesFile(const WriterInput& in) {
+  GeneratedFile file;
+  const std::string name = NameWithoutDrive(in.program_name);
+  file.bytes = BuildNcursesProgram(in.design, DosBaseName(name));
+  file.SetsColours = false;
+  return file;
+}
+
+GeneratedFile PythonFile(const WriterInput& in) {
+  GeneratedFile file;
+  const std::string name = NameWithoutDrive(in.program_name);
+  file.bytes = BuildPythonModule(in.design, DosBaseName(name));
+  file.SetsColours = false;
+  return file;
+}
+
 GeneratedFile JsonFile(const WriterInput& in) {
   GeneratedFile file;
   file.bytes = DesignJsonBytes(in.design);
@@ -122,6 +141,11 @@ std::vector<WriterRow> BuiltInWriters() {
       {0, ".ANS", "ansi-utf8", "ANSI screen file, characters in UTF-8", "Write ANSI file.",
        {kClearScreenQuestion}, AnsiUtf8File, Message::CreatingKept, true},
       {0, ".PNG", "png", "picture in the PC's 8 x 16 font and colours", "", {}, PictureFile,
+       Message::CreatingKept},
+      // Lower-case extensions: cc takes a .C file for C++, and Python imports only .py files.
+      {'N', ".c", "ncurses", "C program for ncursesw, fields in a libform form (Save menu: N)", "", {},
+       NcursesFile, Message::CreatingKept},
+      {'Y', ".py", "python", "Python 3 curses module and program (Save menu: Y)", "", {}, PythonFile,
        Message::CreatingKept},
       {0, ".JSON", "json", "the whole design as JSON, which L loads back", "", {}, JsonFile,
        Message::CreatingKept},
