@@ -142,7 +142,10 @@ inline void FuzzKeyDecoder(std::string_view bytes) {
   std::vector<KeyEvent> pieces;
   const std::string_view first = bytes.substr(0, std::min(split, bytes.size()));
   const std::size_t used = decoder.Decode(first, false, pieces);
-  Require(used <= first.size() && first.size() - used <= 64, "only a short unfinished key waits");
+  // A bracketed paste waits whole for its end marker; anything else that waits is one short key.
+  const std::string_view waiting = first.substr(std::min(used, first.size()));
+  Require(used <= first.size() && (waiting.size() <= 64 || waiting.starts_with("\x1b[200~")),
+          "only a short unfinished key or an unfinished paste waits");
   const std::string rest = std::string(first.substr(used)) + std::string(bytes.substr(first.size()));
   decoder.Decode(rest, true, pieces);
   Require(pieces == whole, "keys do not depend on how the bytes arrive");
