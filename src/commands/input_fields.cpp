@@ -1,7 +1,9 @@
 #include "commands/input_fields.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace velm {
 
@@ -77,10 +79,15 @@ std::string_view BasicTypeSuffix(FieldType type, std::string_view base) {
   return TypeSuffix(type);
 }
 
-// The BASIC name cut so that `fixed` characters and it fit in 80, its suffix kept.
+// The BASIC name cut so that `fixed` characters and it fit in 80, its suffix kept: the name's
+// own (one of the field's type) as well as one added.
 std::string BasicNameThatFits(FieldType type, std::string_view name, std::size_t fixed) {
-  const std::string_view base = BasicBaseName(type, name);
-  const std::string_view suffix = BasicTypeSuffix(type, base);
+  std::string_view base = BasicBaseName(type, name);
+  std::string_view suffix = BasicTypeSuffix(type, base);
+  if (suffix.empty() && !base.empty() && IsBasicSuffix(base.back())) {
+    suffix = base.substr(base.size() - 1);
+    base.remove_suffix(1);
+  }
   return std::string(NameThatFits(base, fixed + suffix.size(), 1)) + std::string(suffix);
 }
 
@@ -144,6 +151,135 @@ InputField BuildInputField(FieldType type, int col, int row, std::string_view ty
   field.DbaseSnippet = CutText(field.DbaseSnippet);
   field.PrologSnippet = CutText(field.PrologSnippet);
   return field;
+}
+
+namespace {
+
+// The whole numbers that `text` holds after `prefix`, separated by commas and closed by ");",
+// as the Pascal snippets give them; empty unless the text is exactly that.
+std::optional<std::vector<int>> SnippetNumbers(std::string_view text, std::string_view prefix) {
+  if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
+  text.remove_prefix(prefix.size());
+  std::vector<int> numbers;
+  while (true) {
+    std::size_t at = 0;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (negative) ++at;
+    long value = 0;
+    const std::size_t digits_from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 100000)
+      value = value * 10 + (text[at++] - '0');
+    if (at == digits_from || value >= 100000) return std::nullopt;
+    numbers.push_back(static_cast<int>(negative ? -value : value));
+    text.remove_prefix(at);
+    if (text == ");") return numbers;
+    if (text.empty() || text[0] != ',') return std::nullopt;
+    text.remove_prefix(1);
+  }
+}
+
+// The name of "STORE ... TO NAME", LF CR, "@ ... GET NAME".
+std::optional<std::string> DbaseName(std::string_view snippet) {
+  constexpr std::string_view to = " TO ";
+  const std::size_t brk = snippet.find(kDbaseBreak);
+  const std::size_t at = snippet.find(to);
+  if (brk == std::string_view::npos || at == std::string_view::npos || at > brk)
+    return std::nullopt;
+  return std::string(snippet.substr(at + to.size(), brk - at - to.size()));
+}
+
+// The variable a BASIC snippet assigns, as the I command writes it: after the call and before
+// the assignment of the value, or after an older snippet's INPUT.
+std::string_view BasicName(std::string_view snippet) {
+  constexpr std::string_view kTails[] = {"=VAL(USER.STRING$)", "=USER.STRING$"};
+  for (const std::string_view tail : kTails) {
+    const std::size_t from = snippet.rfind(": ");
+    if (snippet.size() >= tail.size() && snippet.substr(snippet.size() - tail.size()) == tail &&
+        from != std::string_view::npos && from + 2 <= snippet.size() - tail.size())
+      return snippet.substr(from + 2, snippet.size() - tail.size() - from - 2);
+  }
+  for (const std::string_view input : {std::string_view("INPUT; "), std::string_view("INPUT ")}) {
+    const std::size_t at = snippet.rfind(input);
+    if (at != std::string_view::npos) return snippet.substr(at + input.size());
+  }
+  return {};
+}
+
+// The name typed at I, as far as the snippets keep it: the dBASE one, or the BASIC one where
+// a long name was cut shorter in dBASE (the BASIC name is that name's start, with the type's
+// suffix added).
+std::string TypedName(std::string dbase, std::string_view basic) {
+  if (!basic.empty() && IsBasicSuffix(basic.back())) basic.remove_suffix(1);
+  if (basic.size() > dbase.size() && basic.substr(0, dbase.size()) == dbase) return std::string(basic);
+  return dbase;
+}
+
+bool OnGrid(int col, int row) { return CellGrid::Contains(col, row); }
+
+bool Inside(const CellRange& area, int col, int row) {
+  return col >= area.first_col && col <= area.last_col && row >= area.first_row &&
+         row <= area.last_row;
+}
+
+// Drops slot `slot`: the later fields move up one slot each.
+void DropField(Design& d, int slot) {
+  for (int later = slot; later < d.InputFieldCount; ++later)
+    d.InputFields.Set(later, d.InputFields.Get(later + 1));
+  --d.InputFieldCount;
+}
+
+// The field of `slot` when it was placed by the I command on the grid with its first cell
+// in `area`.
+std::optional<PlacedField> FieldIn(const Design& d, int slot, const CellRange& area) {
+  std::optional<PlacedField> placed = ReadPlacedField(d.InputFields.Get(slot));
+  if (!placed || !OnGrid(placed->col, placed->row) || !Inside(area, placed->col, placed->row))
+    return std::nullopt;
+  return placed;
+}
+
+}  // namespace
+
+std::optional<PlacedField> ReadPlacedField(const InputField& field) {
+  PlacedField placed;
+  std::optional<std::vector<int>> numbers;
+  if ((numbers = SnippetNumbers(field.PascalSnippet, "GetIntVal(integervar,")) && numbers->size() == 2) {
+    placed.type = FieldType::Integer;
+  } else if ((numbers = SnippetNumbers(field.PascalSnippet, "GetRealVal(realvar,")) &&
+             numbers->size() == 2) {
+    placed.type = FieldType::Real;
+  } else if ((numbers = SnippetNumbers(field.PascalSnippet, "Get_String(Stringvar,")) &&
+             numbers->size() == 3) {
+    placed.type = FieldType::String;
+    placed.length = numbers->front();
+    numbers->erase(numbers->begin());
+  } else {
+    return std::nullopt;
+  }
+  placed.col = (*numbers)[0];
+  placed.row = (*numbers)[1];
+  std::optional<std::string> name = DbaseName(field.DbaseSnippet);
+  if (!name) return std::nullopt;
+  placed.name = TypedName(std::move(*name), BasicName(field.BasicSnippet));
+  return placed;
+}
+
+void MoveInputFields(Design& d, const CellRange& block, int col_offset, int row_offset,
+                     const CellRange& landing) {
+  for (int slot = InputFieldsInUse(d); slot >= 1; --slot) {
+    const std::optional<PlacedField> placed = FieldIn(d, slot, block);
+    if (!placed) continue;
+    const int col = placed->col + col_offset, row = placed->row + row_offset;
+    if (!Inside(landing, col, row)) {
+      DropField(d, slot);
+      continue;
+    }
+    d.InputFields.Set(slot, BuildInputField(placed->type, col, row, placed->name, placed->length));
+  }
+}
+
+void RemoveInputFields(Design& d, const CellRange& area) {
+  for (int slot = InputFieldsInUse(d); slot >= 1; --slot)
+    if (FieldIn(d, slot, area)) DropField(d, slot);
 }
 
 void HandleInputFieldKey(Editor& ed) { AddInputField(ed, ed.state.CursorCol, ed.state.CursorRow); }

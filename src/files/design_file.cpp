@@ -285,7 +285,7 @@ void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& l
   RedrawDesign(ed);
   for (int slot = 1; slot <= ed.design.TeletypeCount; ++slot) {
     const TeletypeLine line = ed.design.Teletypes.Get(slot);
-    con.TextColor(line.Fore);
+    SetCellColours(con, line.Fore, kTeletypeBackground);
     // A key typed during playback stays waiting, so each later line stops at once too.
     if (PlaysBack(line))
       PlayTeletypeLine(ed, line.Col, line.Row, line.Frequency, line.DelayFactor, line.Text);
