@@ -34,8 +34,7 @@ test-fast: build
 bench: build
 	./$(BUILD)/bench/velm_bench_side_by_side ./$(BUILD)/velmscreen ./$(BUILD)/bench/velm_bench_floor tests/fixtures/app/PALETTE.VSD
 	./$(BUILD)/bench/velm_bench_keys
-	./$(BUILD)/bench/velm_bench_bytes ./$(BUILD)/velmscreen xterm-256color
-	./$(BUILD)/bench/velm_bench_bytes ./$(BUILD)/velmscreen tmux-256color
+	./$(BUILD)/bench/velm_bench_bytes ./$(BUILD)/velmscreen xterm-256color screen vt100 tmux-256color
 	bench/idle_cpu.sh ./$(BUILD)/velmscreen
 
 # The fuzzers, built with clang in their own folder and run FUZZ_SECONDS each.

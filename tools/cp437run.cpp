@@ -45,34 +45,26 @@ bool DrivesTheTerminal(unsigned char byte) {
 }
 
 // Typed UTF-8 to code page 437, one byte at a time so a character split across reads
-// still arrives whole. Characters code page 437 lacks are dropped.
+// still arrives whole. Characters code page 437 lacks are dropped, and so is a byte that
+// starts no character; a character broken off by the next byte is dropped and that byte
+// starts again.
 class TypedInput {
  public:
   void Take(unsigned char byte, std::string& out) {
-    if (pending_ == 0) {
-      if (byte < 0x80) {
-        out.push_back(static_cast<char>(byte));
-        return;
-      }
-      if ((byte & 0xE0) == 0xC0) { value_ = byte & 0x1Fu; pending_ = 1; }
-      else if ((byte & 0xF0) == 0xE0) { value_ = byte & 0x0Fu; pending_ = 2; }
-      else if ((byte & 0xF8) == 0xF0) { value_ = byte & 0x07u; pending_ = 3; }
-      return;  // a stray continuation byte is dropped
-    }
-    if ((byte & 0xC0) != 0x80) {  // broken sequence: start again with this byte
-      pending_ = 0;
+    pending_.push_back(static_cast<char>(byte));
+    const velm::Utf8Char read = velm::ReadUtf8Char(pending_);
+    if (read.kind == velm::Utf8Char::Kind::kCutShort) return;
+    const bool broken_off = read.kind == velm::Utf8Char::Kind::kInvalid && pending_.size() > 1;
+    pending_.clear();
+    if (read.kind == velm::Utf8Char::Kind::kCharacter) {
+      if (const auto code = velm::UnicodeToCp437(read.ch)) out.push_back(static_cast<char>(*code));
+    } else if (broken_off) {
       Take(byte, out);
-      return;
-    }
-    value_ = (value_ << 6) | (byte & 0x3Fu);
-    if (--pending_ == 0) {
-      if (const auto code = velm::UnicodeToCp437(value_)) out.push_back(static_cast<char>(*code));
     }
   }
 
  private:
-  char32_t value_ = 0;
-  int pending_ = 0;
+  std::string pending_;  // the bytes of the character begun
 };
 
 }  // namespace

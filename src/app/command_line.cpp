@@ -11,7 +11,7 @@ namespace velm {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: velmscreen [/M]\n"
+    "Usage: velmscreen [/M] [FILE]\n"
     "       velmscreen --export FORMAT [OPTION]... DESIGN.VSD\n";
 
 CommandLine Refuse(std::string error) {
@@ -84,6 +84,13 @@ std::string QuestionOptionsHelp() {
 
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg.front() == '-'; }
 
+// The file the editor starts with: the first argument that is not the "/M" switch itself.
+std::string StartFile(const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (arg != "/M" && arg != "/m") return arg;
+  return {};
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -92,6 +99,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!any_option) {
     CommandLine line;
     line.first_argument = args.empty() ? std::string() : args.front();
+    line.file = StartFile(args);
     return line;
   }
 
@@ -168,6 +176,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (!exporting && !export_options) {
     line.first_argument = designs.empty() ? std::string() : designs.front();
+    line.file = StartFile(designs);
     return line;  // the editor, with its own options
   }
   if (!exporting) return Refuse("these options need --export FORMAT");
@@ -183,7 +192,8 @@ std::string HelpText() {
   text +=
       "\n"
       "Without options, VELM SCREEN starts the full-screen editor (an 80 x 25 terminal is\n"
-      "needed); /M turns off the fast screen writes. With --export it writes a design file\n"
+      "needed), with FILE (a design file, or an ANSI screen named .ANS) loaded as L loads\n"
+      "it; /M turns off the fast screen writes. With --export it writes a design file\n"
       "out as the editor's Save menu would, without opening the editor. An ANSI screen (a\n"
       "name holding .ANS) or a text file (.ASC, .TXT) is read as L and A import it, so the\n"
       "export converts ANSI and text art to any format.\n"

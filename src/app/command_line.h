@@ -25,6 +25,7 @@ struct CommandLine {
   enum class Action { StartEditor, ShowHelp, ShowVersion, Export, Refuse };
   Action action = Action::StartEditor;
   std::string first_argument;  // StartEditor: where the "/M" switch is looked for
+  std::string file;            // StartEditor: loaded at the start, as L loads it; may be empty
   bool sound = true;           // StartEditor: tones through the sound system (--no-sound)
   bool mouse = true;           // StartEditor: the mouse reported to the editor (--no-mouse)
   ExportRequest request;       // Export

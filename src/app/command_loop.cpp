@@ -15,6 +15,7 @@
 #include "editor/undo.h"
 #include "files/ascii_import.h"
 #include "files/design_file.h"
+#include "platform/dos_files.h"
 #include "writers/save_menu.h"
 
 namespace velm {
@@ -263,8 +264,17 @@ int RunCommandLoop(Editor& ed) {
   }
 }
 
-int RunEditor(Editor& ed, std::string_view first_argument) {
+void LoadStartFile(Editor& ed, std::string_view file) {
+  if (file.empty()) return;
+  // The argument is a host name (UTF-8): typed as the editor has it, in code page 437.
+  LoadNamedDesign(ed, DosSpelling(file).value_or(std::string(file)));
+  RunAfterStep(ed, FindCommand('L')->after);
+  ed.history.Reset(ed.design);
+}
+
+int RunEditor(Editor& ed, std::string_view first_argument, std::string_view file) {
   StartEditor(ed, first_argument, true);
+  LoadStartFile(ed, file);
   return RunCommandLoop(ed);
 }
 

@@ -41,8 +41,12 @@ int RunCommandLoop(Editor& ed);
 // One pass of the inner loop: reads a key and acts on it in the three stages.
 void RunCommandPass(Editor& ed);
 
-// StartEditor with the title screen, then RunCommandLoop.
-int RunEditor(Editor& ed, std::string_view first_argument);
+// StartEditor with the title screen; then, with a `file`, that file loaded as L loads it
+// (a design file, or an ANSI screen named .ANS; a missing one says "File not found" and the
+// design stays empty), the start of undo's history; then RunCommandLoop.
+int RunEditor(Editor& ed, std::string_view first_argument, std::string_view file = {});
+// The loading part of RunEditor, for tests that run the loop themselves.
+void LoadStartFile(Editor& ed, std::string_view file);
 
 // A cursor move: the old cell restored, the new position clamped into 1..79 x 1..24 with the
 // UsedArea grown to take it in, the new cell shown (painted in Draw mode).

@@ -24,7 +24,7 @@ int StartEditor(const velm::CommandLine& line) {
   velm::ScreenMemory screen;
   velm::Console console(screen, *monitor);
   velm::Editor editor{velm::Design{}, velm::EditorState{}, console};
-  return velm::RunEditor(editor, line.first_argument);
+  return velm::RunEditor(editor, line.first_argument, line.file);
 }
 
 // --help and --version: the text on standard output, which must really get there.

@@ -28,8 +28,7 @@ void ColourCursorCell(Editor& ed) {
   EditorState& st = ed.state;
   Console& con = ed.console;
   con.GotoXY(st.CursorCol, st.CursorRow);
-  con.TextColor(ed.design.CurFore);
-  con.TextBackground(ed.design.CurBack);
+  SetCellColours(con, ed.design.CurFore, ed.design.CurBack);
   StoreColours(ed.design, st.CursorCol, st.CursorRow, ed.design.CurFore, ed.design.CurBack);
   WriteCell(ed, st.CursorCol, st.CursorRow, ed.design.DrawChar);
   ShowStatusLine(ed);
@@ -74,8 +73,7 @@ void HandleColourKey(Editor& ed) {
   }
   if (text_colour) ed.design.CurFore = st.ColourNumber;
   if (background) ed.design.CurBack = st.ColourNumber;
-  ed.console.TextColor(ed.design.CurFore);
-  ed.console.TextBackground(ed.design.CurBack);
+  SetCellColours(ed.console, ed.design.CurFore, ed.design.CurBack);
   ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   ShowStatusLine(ed);
   ed.console.GotoXY(st.CursorCol, st.CursorRow);

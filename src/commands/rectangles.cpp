@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "commands/input_fields.h"
+
 namespace velm {
 
 namespace {
@@ -23,10 +25,7 @@ BoxChars BoxCharsFor(std::uint8_t style, std::uint8_t draw_char) {
   }
 }
 
-void SetCurrentColours(Editor& ed) {
-  ed.console.TextColor(ed.design.CurFore);
-  ed.console.TextBackground(ed.design.CurBack);
-}
+void SetCurrentColours(Editor& ed) { SetCellColours(ed.console, ed.design.CurFore, ed.design.CurBack); }
 
 // A corner prompt ends with the picture of the Enter key.
 void WriteCornerPrompt(Editor& ed, std::string_view text) {
@@ -58,7 +57,7 @@ void FillArea(Editor& ed, bool foreground) {
   const CellRange area = OnGrid(st.AnchorCol, st.CursorCol, st.AnchorRow, st.CursorRow);
   for (int col = area.first_col; col <= area.last_col; ++col) {
     for (int row = area.first_row; row <= area.last_row; ++row) {
-      ed.console.TextBackground(ed.design.CurBack);
+      SetCurrentColours(ed);
       WriteCell(ed, col, row, foreground ? ed.design.DrawChar : kBlank);
       // A background fill keeps the cell's character: only its colours change.
       if (foreground) StoreCell(d, col, row, d.DrawChar, d.CurFore, d.CurBack);
@@ -152,6 +151,8 @@ void EraseArea(Editor& ed, int c1, int c2, int r1, int r2) {
       WriteCell(ed, col, row, kBlank);
     }
   }
+  // A field goes with its first cell.
+  RemoveInputFields(d, area);
 }
 
 void EraseAll(Editor& ed) {

@@ -17,8 +17,7 @@ void BeginTextEntry(Editor& ed) {
   ClearMessageLine(ed);
   ed.console.Write(kTextPrompt);
   ed.console.GotoXY(st.CursorCol, st.CursorRow);
-  ed.console.TextColor(ed.design.CurFore);
-  ed.console.TextBackground(ed.design.BackGrid.Get(st.CursorCol, st.CursorRow));
+  SetCellColours(ed.console, ed.design.CurFore, ed.design.BackGrid.Get(st.CursorCol, st.CursorRow));
 }
 
 // Places LineBuffer from the cursor on; characters past column 80 are dropped. Then Cursor mode

@@ -161,13 +161,12 @@ void ShowStatusLine(Editor& ed) {
   con.GotoXY(67, kStatusRow);
   con.ClrEol();
   con.Write(ed.state.CursorMode ? "Cursor mode" : "Draw mode");
-  con.TextBackground(ed.design.CurBack);
-  con.TextColor(ed.design.CurFore);
+  SetCellColours(con, ed.design.CurFore, ed.design.CurBack);
   con.GotoXY(ed.state.CursorCol, ed.state.CursorRow);
 }
 
-std::uint8_t DirectAttribute(int fore, int back) {
-  return static_cast<std::uint8_t>((fore + 16 * back) % 256);
+void SetCellColours(Console& console, int fore, int back) {
+  console.SetTextAttr(CellAttribute(fore, back));
 }
 
 void RedrawDesign(Editor& ed) {
@@ -184,11 +183,10 @@ void RedrawDesign(Editor& ed) {
       const int fore = d.ForeGrid.Get(col, row);
       const int back = d.BackGrid.Get(col, row);
       if (ed.state.DirectWrite) {
-        VideoWrite(con, col - 1, row - 1, DirectAttribute(fore, back), std::string(1, static_cast<char>(ch)));
+        VideoWrite(con, col - 1, row - 1, CellAttribute(fore, back), std::string(1, static_cast<char>(ch)));
       } else {
         con.GotoXY(col, row);
-        con.TextColor(fore);
-        con.TextBackground(back);
+        SetCellColours(con, fore, back);
         con.PutGlyph(ch);  // a cell holding 7, 8, 10 or 13 shows its glyph, as on the direct path
       }
     }
@@ -200,8 +198,8 @@ void RestoreCursorCell(Editor& ed) {
   if (!st.CursorMode || !CellGrid::Contains(st.CursorCol, st.CursorRow)) return;
   Console& con = ed.console;
   con.GotoXY(st.CursorCol, st.CursorRow);
-  con.TextColor(ed.design.ForeGrid.Get(st.CursorCol, st.CursorRow));
-  con.TextBackground(ed.design.BackGrid.Get(st.CursorCol, st.CursorRow));
+  SetCellColours(con, ed.design.ForeGrid.Get(st.CursorCol, st.CursorRow),
+                 ed.design.BackGrid.Get(st.CursorCol, st.CursorRow));
   // The cell as it is, whatever its byte: written as a control character, the cursor block
   // would stay on the screen.
   con.PutGlyph(ed.design.CharGrid.Get(st.CursorCol, st.CursorRow));
@@ -218,8 +216,7 @@ void ShowCursorCell(Editor& ed, std::uint8_t ch, int fore) {
     con.WriteChar(219);
     return;
   }
-  con.TextColor(fore);
-  con.TextBackground(ed.design.CurBack);
+  SetCellColours(con, fore, ed.design.CurBack);
   con.PutGlyph(ch);
   StoreCell(ed.design, st.CursorCol, st.CursorRow, ch, fore, ed.design.CurBack);
 }

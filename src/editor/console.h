@@ -38,9 +38,10 @@ inline constexpr int kStatusRow = 25;
 // the screen.
 void VideoWrite(Console& console, int col0, int row0, std::uint8_t attr, std::string_view text);
 
-// The attribute byte the fast path gives a design cell: (fore + 16 x back) mod 256, so a
-// foreground from 16 up carries into the background bits and background 8 sets the blink bit.
-std::uint8_t DirectAttribute(int fore, int back);
+// Sets the console's colours to those a cell of these colour numbers shows, by the one
+// attribute rule (CellAttribute): both screen paths, and every command that draws a cell,
+// show a cell alike, as the programs and files written from it do.
+void SetCellColours(Console& console, int fore, int back);
 
 // True unless the display has no colours.
 bool IsColorMode(Console& console);

@@ -112,6 +112,10 @@ struct InputField {
   bool operator==(const InputField&) const = default;
 };
 
+// The background a teletype line is played on, in the editor and in the Pascal program: a line
+// keeps only its text colour.
+inline constexpr int kTeletypeBackground = 0;
+
 // One text the generated program types out with a tone.
 struct TeletypeLine {
   std::int16_t Col = 0;
@@ -288,6 +292,11 @@ struct CellRange {
 // cell off the grid.
 CellRange OnGrid(int first_col, int last_col, int first_row, int last_row);
 CellRange OnGrid(const UsedArea& used);
+
+// The numbers of input fields and teletype lines in use: the counts clamped to the tables'
+// 100 slots, whatever a loaded design brought.
+int InputFieldsInUse(const Design& design);
+int TeletypesInUse(const Design& design);
 
 // The byte a number is stored as in a grid: its low 8 bits.
 constexpr std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }

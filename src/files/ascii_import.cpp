@@ -59,16 +59,7 @@ void PutCursorBack(Editor& ed) {
 // The attribute a redraw gives a cell of colour CurFore on background `back`. The console's
 // own background is whatever the last command left (often the cell the cursor block was on),
 // so showing the imported text on it would show colours the design does not hold.
-std::uint8_t ShownAttribute(Editor& ed, int back) {
-  if (ed.state.DirectWrite) return DirectAttribute(ed.design.CurFore, back);
-  Console& con = ed.console;
-  const std::uint8_t in_force = con.TextAttr();
-  con.TextColor(ed.design.CurFore);
-  con.TextBackground(back);
-  const std::uint8_t attr = con.TextAttr();
-  con.SetTextAttr(in_force);
-  return attr;
-}
+std::uint8_t ShownAttribute(Editor& ed, int back) { return CellAttribute(ed.design.CurFore, back); }
 
 // Non-blank characters go into the design in CurFore (BackGrid is left alone) and onto the
 // screen as a redraw shows them. They go straight into the cell, so a control character

@@ -285,7 +285,7 @@ void ShowLoadedDesign(Editor& ed, const std::string& name, const LoadedDesign& l
   RedrawDesign(ed);
   for (int slot = 1; slot <= ed.design.TeletypeCount; ++slot) {
     const TeletypeLine line = ed.design.Teletypes.Get(slot);
-    con.TextColor(line.Fore);
+    SetCellColours(con, line.Fore, kTeletypeBackground);
     // A key typed during playback stays waiting, so each later line stops at once too.
     if (PlaysBack(line))
       PlayTeletypeLine(ed, line.Col, line.Row, line.Frequency, line.DelayFactor, line.Text);
@@ -409,11 +409,16 @@ void SaveDesign(Editor& ed) {
 
 void LoadDesign(Editor& ed) {
   Console& con = ed.console;
-  EditorState& st = ed.state;
   ClearMessageLine(ed);
   con.TextColor(15);
   con.Write("File Name to load --> ");
-  st.ProgramName = UpperStr(con.Readln(kMaxText));
+  LoadNamedDesign(ed, con.Readln(kMaxText));
+}
+
+void LoadNamedDesign(Editor& ed, std::string_view typed) {
+  Console& con = ed.console;
+  EditorState& st = ed.state;
+  st.ProgramName = UpperStr(typed);
 
   // An ANSI screen is named as typed; it too is looked up before anything is reset, so a
   // mistyped name keeps the design.

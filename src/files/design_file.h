@@ -70,5 +70,7 @@ void SaveDesign(Editor& ed);
 // every load. A name holding ".ANS" anywhere (any case) is an ANSI screen file, taken as typed
 // and imported (ImportAnsiScreen); a missing one says "File not found" too.
 void LoadDesign(Editor& ed);
+// What L does once the name is typed: `typed` as it would be typed at its prompt.
+void LoadNamedDesign(Editor& ed, std::string_view typed);
 
 }  // namespace velm

@@ -482,6 +482,11 @@ bool WriteHostFile(const std::string& given, std::string_view bytes, FileError* 
                    ReplaceRule rule) {
   if (given.empty() || given.back() == '/' || IsKind(given, EntryKind::Folder))
     return Fail(error, EISDIR);
+  // A pipe or a device, also through a link such as /dev/stdout (whose target, "pipe:[N]", is
+  // no path), is written where it stands.
+  struct stat given_info {};
+  if (::stat(given.c_str(), &given_info) == 0 && !S_ISREG(given_info.st_mode))
+    return WriteInPlace(given, bytes, error);
   // Through a link, the file it leads to (a missing one is created), so the link stays.
   std::string path = given;
   if (const int error_number = FollowLinks(path); error_number != 0) return Fail(error, error_number);

@@ -11,6 +11,26 @@ inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 inline constexpr std::uint8_t kDefaultAttribute = 0x07;  // light grey on black
 
+// The one rule by which a cell's colour numbers are shown, on every screen and in every file
+// written from a design: text colour fore & 15, background back & 7, blinking when fore is 16
+// or more or back 8 or more (the ANSI import keeps a blinking cell's background as 8..15).
+// Only the low byte counts, as the grids hold it, so a number out of range from a hand-written
+// file is shown by the same rule (text colour 129 is blinking blue).
+struct ShownColours {
+  int fore;  // 0..15
+  int back;  // 0..7
+  bool blink;
+  bool operator==(const ShownColours&) const = default;
+};
+constexpr ShownColours ShowColours(int fore, int back) {
+  return {fore & 15, back & 7, (fore & 0xFF) >= 16 || (back & 0xFF) >= 8};
+}
+// The rule as an attribute byte.
+constexpr std::uint8_t CellAttribute(int fore, int back) {
+  const ShownColours shown = ShowColours(fore, back);
+  return static_cast<std::uint8_t>(shown.fore | shown.back << 4 | (shown.blink ? 0x80 : 0));
+}
+
 struct ScreenCell {
   std::uint8_t ch = 32;
   std::uint8_t attr = kDefaultAttribute;

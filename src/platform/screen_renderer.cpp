@@ -28,6 +28,9 @@ constexpr int TerminalColour(int pc) {
   return (pc & 8) | low;
 }
 
+// Code 0 shows as a blank, as a space does.
+constexpr bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
+
 // The cheapest of the ways to move the cursor along one line or one column: `step` repeated,
 // the parameterised move, or the absolute one; nothing when no way is known.
 std::optional<std::string> Cheapest(std::initializer_list<std::string> ways) {
@@ -125,6 +128,23 @@ ScreenRenderer::Style ScreenRenderer::StyleOf(std::uint8_t attr) const {
   return style;
 }
 
+// Whether two styles show a blank alike: a blank's text colour is never seen, nor is bold,
+// which only brightens the text. The background, reverse and blink are kept.
+bool ScreenRenderer::SameBlankLook(const Style& a, const Style& b) {
+  return a.back == b.back && a.blink == b.blink && a.reverse == b.reverse;
+}
+
+bool ScreenRenderer::LooksAlike(const ScreenCell& a, const ScreenCell& b) const {
+  if (IsBlank(a.ch) && IsBlank(b.ch)) return SameBlankLook(StyleOf(a.attr), StyleOf(b.attr));
+  return a.ch == b.ch && StyleOf(a.attr) == StyleOf(b.attr);
+}
+
+// An erase leaves blanks in the current background with no other attribute; without colours
+// the terminal's own background is the one wanted.
+bool ScreenRenderer::CanErase(const Style& blank) const {
+  return !blank.blink && !blank.reverse && (caps_.back_colour_erase || depth_ == Depth::None);
+}
+
 void ScreenRenderer::Clear(std::string& out) {
   out += caps_.sgr0;
   out += caps_.clear;
@@ -157,7 +177,14 @@ void ScreenRenderer::Draw(const ScreenMemory& screen, const CursorView& cursor, 
   if (TooSmall()) return;
   for (int i = 0; i < kCellCount; ++i) {
     const ScreenCell cell = CellAt(screen, i);
-    if (shown_[static_cast<std::size_t>(i)] != cell) PutCell(i, cell, out);
+    const auto& shown = shown_[static_cast<std::size_t>(i)];
+    if (shown && LooksAlike(*shown, cell)) continue;
+    const int past_erased = EraseRun(screen, i, out);
+    if (past_erased > i) {
+      i = past_erased - 1;
+      continue;
+    }
+    PutCell(i, cell, out);
   }
   MoveTo(std::clamp(cursor.col, 1, kScreenColumns) - 1, std::clamp(cursor.row, 1, kScreenRows) - 1,
          out);
@@ -165,6 +192,37 @@ void ScreenRenderer::Draw(const ScreenMemory& screen, const CursorView& cursor, 
     out += caps_.cnorm;
     cursor_hidden_ = false;
   }
+}
+
+// The blanks from `index` on in its row that look like the first, when an erase shows the
+// changed ones among them in fewer bytes than writing them: erased, and the index past them
+// returned. Otherwise nothing is written and `index` comes back.
+int ScreenRenderer::EraseRun(const ScreenMemory& screen, int index, std::string& out) {
+  const ScreenCell first = CellAt(screen, index);
+  if (!IsBlank(first.ch)) return index;
+  const Style blank = StyleOf(first.attr);
+  if (!CanErase(blank)) return index;
+  const int row = index / kScreenColumns, row_end = (row + 1) * kScreenColumns;
+  int end = index, last_changed = index;
+  for (; end < row_end; ++end) {
+    const ScreenCell cell = CellAt(screen, end);
+    if (!IsBlank(cell.ch) || !SameBlankLook(StyleOf(cell.attr), blank)) break;
+    const auto& shown = shown_[static_cast<std::size_t>(end)];
+    if (!shown || !LooksAlike(*shown, cell)) last_changed = end;
+  }
+  const int count = last_changed - index + 1;
+  // To the end of the line only where the line ends with the screen: a wider terminal would
+  // have its cells beyond column 80 coloured too.
+  const bool to_line_end = end == row_end && width_ == kScreenColumns;
+  std::optional<std::string> erase = Cheapest({to_line_end ? caps_.el : std::string(),
+                                               FilledCap(caps_.ech, count)});
+  if (!erase || static_cast<int>(erase->size()) >= count) return index;
+  MoveTo(index % kScreenColumns, row, out);
+  SetBlankStyle(blank, out);
+  out += *erase;
+  const int erased_end = *erase == caps_.el && to_line_end ? end : index + count;
+  for (int i = index; i < erased_end; ++i) shown_[static_cast<std::size_t>(i)] = CellAt(screen, i);
+  return erased_end;  // the cursor stays where the erase began
 }
 
 void ScreenRenderer::MoveTo(int col, int row, std::string& out) {
@@ -186,11 +244,13 @@ void ScreenRenderer::MoveTo(int col, int row, std::string& out) {
     std::optional<std::string> horizontal = dc == 0 ? std::optional<std::string>("") : std::nullopt;
     if (dc > 0) {
       // Writing the cells in between again is cheaper than a move when they are few and
-      // already in the current style.
+      // would look the same in the current style.
       std::string rewrite;
       for (int c = *at_col_; c < col && style_; ++c) {
         const auto& cell = shown_[static_cast<std::size_t>(*at_row_ * kScreenColumns + c)];
-        if (!cell || !(StyleOf(cell->attr) == *style_) || dr != 0) {
+        const bool same = cell && (StyleOf(cell->attr) == *style_ ||
+                                   (IsBlank(cell->ch) && SameBlankLook(StyleOf(cell->attr), *style_)));
+        if (!same || dr != 0) {
           rewrite.clear();
           break;
         }
@@ -259,6 +319,22 @@ void ScreenRenderer::SetStyle(const Style& want, std::string& out) {
   style_ = want;
 }
 
+// A blank shows only its background (and blink and reverse): it goes out in the text colour
+// in force when that matches, else with the shorter of its own style and the one in force
+// with only those changed.
+void ScreenRenderer::SetBlankStyle(const Style& want, std::string& out) {
+  if (!style_) {
+    SetStyle(want, out);
+    return;
+  }
+  if (SameBlankLook(*style_, want)) return;
+  Style keep = want;
+  keep.fore = style_->fore;
+  keep.bold = style_->bold;
+  const std::string own = StyleChange(style_, want), kept = StyleChange(style_, keep);
+  SetStyle(kept.size() < own.size() ? keep : want, out);
+}
+
 void ScreenRenderer::PutCell(int index, ScreenCell cell, std::string& out) {
   const int col = index % kScreenColumns, row = index / kScreenColumns;
   const bool last_column = col == width_ - 1;
@@ -267,7 +343,11 @@ void ScreenRenderer::PutCell(int index, ScreenCell cell, std::string& out) {
   const bool scrolls = last_column && row == height_ - 1 && caps_.auto_margins && !caps_.eat_newline;
   if (scrolls && (caps_.rmam.empty() || caps_.smam.empty())) return;
   MoveTo(col, row, out);
-  SetStyle(StyleOf(cell.attr), out);
+  const Style want = StyleOf(cell.attr);
+  if (IsBlank(cell.ch))
+    SetBlankStyle(want, out);
+  else
+    SetStyle(want, out);
   if (scrolls) out += caps_.rmam;
   out += glyphs_[cell.ch];
   if (scrolls) out += caps_.smam;

@@ -1,9 +1,11 @@
 #pragma once
 // Turns what the screen memory holds into the bytes that show it on one terminal, described by
 // its capabilities (terminal_caps.h). It keeps what the terminal shows (the cells, the colours
-// in force, where the cursor stands) and writes only the changed cells, with the cheapest
-// cursor moves and one combined colour change where the terminal speaks ANSI. The bytes go
-// into a string that the caller sends: nothing here touches a terminal.
+// in force, where the cursor stands) and writes only the cells that would look different,
+// with the cheapest cursor moves, one combined colour change where the terminal speaks ANSI,
+// and an erase for a run of blanks where the terminal erases in the current background and
+// that is shorter. The bytes go into a string that the caller sends: nothing here touches a
+// terminal.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -35,7 +37,7 @@ class ScreenRenderer {
   // Clears the terminal in its own colours and forgets what it showed: the next Draw writes
   // every cell.
   void Clear(std::string& out);
-  // Writes what differs between `screen` and what the terminal shows, then places
+  // Writes what looks different between `screen` and what the terminal shows, then places
   // the cursor. Does nothing on a terminal that is too small.
   void Draw(const ScreenMemory& screen, const CursorView& cursor, std::string& out);
   // A short request for a larger terminal, with the cursor hidden until the next Draw.
@@ -52,9 +54,14 @@ class ScreenRenderer {
   static constexpr int kCellCount = kScreenColumns * kScreenRows;
 
   Style StyleOf(std::uint8_t attr) const;
+  static bool SameBlankLook(const Style& a, const Style& b);
+  bool LooksAlike(const ScreenCell& a, const ScreenCell& b) const;
+  bool CanErase(const Style& blank) const;
+  int EraseRun(const ScreenMemory& screen, int index, std::string& out);
   void MoveTo(int col, int row, std::string& out);
   std::string StyleChange(const std::optional<Style>& from, const Style& want) const;
   void SetStyle(const Style& want, std::string& out);
+  void SetBlankStyle(const Style& want, std::string& out);
   void PutCell(int index, ScreenCell cell, std::string& out);
 
   TerminalCaps caps_;

@@ -26,7 +26,8 @@ std::string RunCapturingOutput(std::string_view line);
 
 // While the terminal is lent: the whole screen cleared, the cursor at its top left.
 void ClearTerminal();
-// While the terminal is lent: the text written to standard output at once.
+// The text written to standard output at once, whole (plain write calls only, so a signal
+// handler may use it too).
 void WriteToTerminal(std::string_view text);
 struct TerminalLine {
   enum class Kind {

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "platform/screen_renderer.h"
+#include "platform/shell.h"
 #include "platform/terminal_caps.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_signals.h"
@@ -39,15 +40,6 @@ namespace {
 // SGR form (1006), which has no limit on the column and ends each report clearly.
 constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 }  // namespace
 
@@ -103,7 +95,7 @@ void RestoreOpenMonitor() {
 }  // namespace
 
 void TerminalMonitor::State::Flush() {
-  WriteAll(STDOUT_FILENO, out);
+  WriteToTerminal(out);
   out.clear();
 }
 
@@ -153,11 +145,11 @@ void TerminalMonitor::State::EnterTerminal() {
 void TerminalMonitor::State::SendCursorShape(bool block) {
   if (shown_block == block) return;
   shown_block = block;
-  WriteAll(STDOUT_FILENO, block ? shape_block : shape_underline);
+  WriteToTerminal(block ? shape_block : shape_underline);
 }
 
 void TerminalMonitor::State::ResetCursorShape() {
-  if (shown_block) WriteAll(STDOUT_FILENO, shape_reset);
+  if (shown_block) WriteToTerminal(shape_reset);
   shown_block.reset();
 }
 

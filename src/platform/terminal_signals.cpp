@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "platform/dos_files.h"
+#include "platform/shell.h"
 
 namespace velm::terminal_signals {
 
@@ -43,18 +44,8 @@ std::array<struct sigaction, kScreenSignals.size()> g_old_screen_actions{};
 std::terminate_handler g_old_terminate = nullptr;
 bool g_atexit_registered = false;
 
-void WriteAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 void GiveTerminalBack() {
-  WriteAll(STDOUT_FILENO, g_hand_back.text.data(), g_hand_back.length);
+  WriteToTerminal(std::string_view(g_hand_back.text.data(), g_hand_back.length));
   if (g_hand_back.have_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_hand_back.shell_modes);
 }
 

@@ -76,6 +76,7 @@ struct SdlAudio {
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
   bool ok = false;
 };
 
@@ -92,7 +93,8 @@ const SdlAudio& LoadSdl() {
              library.Bind(sdl.QuitSubSystem, "SDL_QuitSubSystem", &error) &&
              library.Bind(sdl.OpenAudioDevice, "SDL_OpenAudioDevice", &error) &&
              library.Bind(sdl.PauseAudioDevice, "SDL_PauseAudioDevice", &error) &&
-             library.Bind(sdl.CloseAudioDevice, "SDL_CloseAudioDevice", &error);
+             library.Bind(sdl.CloseAudioDevice, "SDL_CloseAudioDevice", &error) &&
+             library.Bind(sdl.TLSCleanup, "SDL_TLSCleanup", &error);
   });
   return sdl;
 }
@@ -140,6 +142,12 @@ void ToneOutput::StartOpening() {
 void ToneOutput::OpenDevice() {
   const SdlAudio& sdl = LoadSdl();
   if (!sdl.ok) return;
+  // SDL keeps per-thread state (its error text) for a thread it did not start until told to
+  // free it; this thread ends here.
+  struct FreeThreadState {
+    const SdlAudio& sdl;
+    ~FreeThreadState() { sdl.TLSCleanup(); }
+  } free_thread_state{sdl};
   QuietStandardError quiet;
   sdl.LogSetOutputFunction(NoLog, nullptr);
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal monitor keeps its own

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/screen_memory.h"
 #include "writers/output_text.h"
 
 namespace velm {
@@ -16,9 +17,11 @@ constexpr int kAnsiRows = 24;  // row 25, the StatusLine, is never written
 // ANSI colour numbers (30 + n, 40 + n) in the PC's colour order: red and blue swap.
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Backgrounds 8 to 15 are the blink bit over 0 to 7 (as the ANSI import keeps them): SGR 5,
+// which a terminal shows blinking and an iCE colour viewer as the bright background.
 constexpr std::array<std::string_view, 16> kBackgroundSequence = {
-    "[0m",    "[44m",   "[42m",   "[46m",   "[41m",   "[45m",   "[43m", "[47m",
-    "[40m",   "[1;44m", "[1;42m", "[1;46m", "[1;41m", "[1;45m", "[1;43m", "[47m",
+    "[0m",    "[44m",   "[42m",   "[46m",   "[41m",   "[45m",   "[43m",   "[47m",
+    "[5;40m", "[5;44m", "[5;42m", "[5;46m", "[5;41m", "[5;45m", "[5;43m", "[5;47m",
 };
 
 // Bytes an ANSI reader acts on instead of showing: bell, backspace, tab, line feed, carriage
@@ -65,14 +68,15 @@ void ApplySelectGraphicRendition(Rendition& r, std::string_view sequence) {
   }
 }
 
-// How the console shows the cell's colours: text colour mod 16, blinking from 16 up,
-// background mod 8. Backgrounds 9 to 14 keep the bold that their sequences carry.
+// The cell's colours by the one attribute rule (ShowColours): bold for the bright text
+// colours, blink for text colours from 16 up and backgrounds from 8 up.
 Rendition CellRendition(std::uint8_t fore, std::uint8_t back) {
+  const ShownColours shown = ShowColours(fore, back);
   Rendition r;
-  r.fore = kAnsiColour[fore & 7];
-  r.bold = (fore & 8) != 0 || (back >= 9 && back <= 14);
-  r.blink = fore >= 16;
-  r.back = back < 16 ? kAnsiColour[back & 7] : 0;
+  r.fore = kAnsiColour[static_cast<std::size_t>(shown.fore & 7)];
+  r.bold = (shown.fore & 8) != 0;
+  r.blink = shown.blink;
+  r.back = kAnsiColour[static_cast<std::size_t>(shown.back)];
   return r;
 }
 

@@ -13,8 +13,8 @@ namespace velm {
 
 // Replace the sequence text (the part after ESC) with the one for the background or text
 // colour, or, for a text colour without a sequence of its own (0, 16, 24 and up), keep it.
-// Background: 0 "[0m", 1..7 "[44m" "[42m" "[46m" "[41m" "[45m" "[43m" "[47m", 8 "[40m",
-// 9..14 the same colours as "[1;44m" ..., 15 "[47m", 16 and up "[0m". Text colour: 1..7
+// Background: 0 "[0m", 1..7 "[44m" "[42m" "[46m" "[41m" "[45m" "[43m" "[47m", 8..15 the
+// colours of 0..7 blinking, "[5;40m" "[5;44m" ... "[5;47m", 16 and up "[0m". Text colour: 1..7
 // "[34m" ... "[37m", 8..15 "[1;30m" ... "[1;37m", 17..23 "[5;34m" ... "[5;37m".
 void AnsiBackgroundSequence(int back, std::string& sequence);
 void AnsiForegroundSequence(int fore, std::string& sequence);
@@ -41,8 +41,8 @@ inline constexpr AnsiCharacters kCp437Characters{AppendCp437Byte, true};
 // Those sequences alone would show some cells wrongly: "[0m" for background 0 also resets
 // the text colour, bold and blink stay on after a bright or blinking colour, and text colour
 // 0 and 24 and up have no sequence. Where the state they leave differs from the cell's own
-// colours, one more select-graphic-rendition sequence (from "[0;" when bold or blink must go)
-// sets what differs, just before the character: the text colour and bold only where the
+// colours (by the one attribute rule, ShowColours), one more select-graphic-rendition
+// sequence (from "[0;" when bold or blink must go) sets what differs, just before the character: the text colour and bold only where the
 // character shows them (not for a blank, 0 or 255), blink (a bright background in iCE colour
 // viewers) and the background always.
 //

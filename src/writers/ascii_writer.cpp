@@ -7,6 +7,10 @@
 
 namespace velm {
 
+namespace {
+constexpr std::uint8_t kTab = 9;
+}  // namespace
+
 std::string Blanks(int n) {
   return std::string(static_cast<std::size_t>(std::clamp(n, 0, kGridColumns)), ' ');
 }
@@ -21,7 +25,9 @@ AsciiFile BuildAsciiFile(const Design& design) {
     std::string text;
     for (int col = first_col; col <= last_col; ++col) {
       const std::uint8_t ch = design.CharGrid.Get(col, row);
-      text.push_back(static_cast<char>(BreaksTextLine(ch) ? ' ' : ch));
+      // A tab would move what follows it to the next tab stop, in the ASCII import and in
+      // every text tool alike.
+      text.push_back(static_cast<char>(BreaksTextLine(ch) || ch == kTab ? ' ' : ch));
     }
     out.Put(Blanks(first_col - 1)).Put(text).EndLine();
     file.last_row_text = text;

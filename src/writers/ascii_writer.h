@@ -21,7 +21,8 @@ struct AsciiFile {
 // Builds the file from design.Used as it stands: FirstRow - 1 lines of one blank, then for
 // every row FirstRow..LastRow the line Blanks(FirstCol - 1) and the row's characters
 // FirstCol..LastCol. Bytes 10, 13 and 26 are written as blanks so that the file keeps one
-// line per row and reads back whole.
+// line per row and reads back whole, and the tab (9) so that what follows it keeps its
+// column (a text tool, and the ASCII import, move on to the next tab stop at a tab).
 AsciiFile BuildAsciiFile(const Design& design);
 
 }  // namespace velm

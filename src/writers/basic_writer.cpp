@@ -6,11 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "writers/basic_memory.h"
 #include "writers/output_text.h"
 
 namespace velm {
-
-int BasicForeground(int fore) { return (fore & 15) + (fore >= 16 ? 16 : 0); }
 
 namespace {
 
@@ -121,6 +120,16 @@ constexpr std::array<std::string_view, 22> kNumberSubroutine = {
     "56270 GOTO 56220",
 };
 
+// What a running program needs of BASICA's memory beside its lines: the variables of the head,
+// the subroutines and the number input, and the strings the string subroutine builds while a
+// key is typed (311 bytes measured in PC-BASIC with an 80-character entry; rounded up). Then
+// room for each field's variable: a name of up to 40 significant characters and a real value
+// for a number field; the same name and an 80-character string for a string field, or for a
+// field with another statement.
+constexpr std::size_t kRunningReserve = 512;
+constexpr std::size_t kNumberFieldReserve = 50;
+constexpr std::size_t kStringFieldReserve = 125;
+
 // Whether a field's BASIC snippet calls the number input.
 bool CallsNumberInput(const InputField& field) {
   return field.BasicSnippet.find(kBasicIntegerInputCall) != std::string::npos ||
@@ -148,9 +157,10 @@ std::string BasicCellText(std::uint8_t ch) {
 
 std::int16_t BasicBackground(std::int16_t back) { return back > kHighestBackground ? 0 : back; }
 
-// "COLOR " and the running colours, as COLOR takes them; ends the line.
+// "COLOR " and the running colours, as COLOR takes them (blink as text colour + 16); ends
+// the line.
 void PutColours(OutputText& out, const RunningColours& running) {
-  out.Put("COLOR ").PutNumber(BasicForeground(running.fore)).Put(",").PutNumber(running.back);
+  out.Put("COLOR ").PutNumber(running.shown.text).Put(",").PutNumber(running.shown.back);
   out.EndLine();
 }
 
@@ -177,8 +187,9 @@ class BasicRows : public RowWriter {
   void PutCell(const WrittenRow& row, const RowCell& cell) override {
     const bool fore_change = StartsForegroundChange(cell, running_, row.TextUpTo(cell.col));
     if (fore_change || BackgroundDiffers(cell, running_)) {
-      if (fore_change) running_.fore = cell.fore;
-      running_.back = BasicBackground(cell.back);
+      if (fore_change) TakeForeground(running_, cell);
+      TakeBackground(running_, cell);
+      running_.back = BasicBackground(running_.back);
       ClosePrint(row.row >= 24);
       Advance();
       out_.PutNumber(line_).Put(" LOCATE ").PutNumber(cell.row).Put(",").PutNumber(cell.col);
@@ -294,10 +305,23 @@ GeneratedFile BuildBasicProgram(const Design& design) {
   out.Line("40000 END");
   for (const std::string_view text : kStringSubroutine) out.Line(text);
   bool number_input = false;
-  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot)
-    number_input = number_input || CallsNumberInput(design.InputFields.Get(slot));
+  std::size_t variables = kRunningReserve;
+  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
+    const bool number = CallsNumberInput(design.InputFields.Get(slot));
+    number_input = number_input || number;
+    variables += number ? kNumberFieldReserve : kStringFieldReserve;
+  }
   if (number_input)
     for (const std::string_view text : kNumberSubroutine) out.Line(text);
+
+  const std::size_t needed = BasicLoadedBytes(out.Bytes()) + variables;
+  if (needed > kBasicaMemory) {
+    GeneratedFile refused;
+    refused.refusal = "Too much for BASICA: the program needs " + DecimalText(static_cast<long>(needed)) +
+                      " of " + DecimalText(static_cast<long>(kBasicaMemory)) +
+                      " bytes. Nothing written.";
+    return refused;
+  }
   return FinishedFile(out.Bytes(), running);
 }
 

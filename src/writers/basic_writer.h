@@ -11,14 +11,17 @@
 //   several prints joined by a trailing semicolon;
 // - a background change is written wherever the background differs, and text of any colour
 //   (black too) starts a foreground change;
-// - a foreground of 32 or more is written as the colour the cell shows (its low 4 bits, plus
-//   16 when it blinks);
+// - COLOR takes the colours the cell shows by the one attribute rule: the text colour's low 4
+//   bits plus 16 when the cell blinks (a text colour from 16 up or a background from 8 up),
+//   the background's low 3 bits;
 // - bytes that would break the file (0 and 26) are printed as CHR$(n); bytes that PRINT acts
 //   on instead of showing them (7, 9 to 13, 28 to 31: bell, tab, line feed, home, clear
 //   screen, carriage return, cursor moves) are printed as blanks, so the rest of the row stays
 //   in its columns, and their glyphs are then POKEd into screen memory (B800h, or B000h in
 //   video mode 7) by a line after the row;
-// - a program whose line numbers would reach 40000 (the END line) is refused.
+// - a program whose line numbers would reach 40000 (the END line) is refused, and so is one
+//   that would not run in BASICA's memory: its loaded lines (BasicLoadedBytes) and room for
+//   its variables and strings (the fields' among them) must fit in kBasicaMemory.
 #include <cstdint>
 
 #include "editor/design.h"
@@ -29,11 +32,8 @@ namespace velm {
 inline constexpr int kBasicEndLine = 40000;
 
 // Builds the program from the design; the rows are design.Used as the Save menu left them.
-// A program too long for its line numbers comes back with `refusal` set and no bytes.
+// A program too long for its line numbers or for BASICA's memory comes back with `refusal`
+// set and no bytes.
 GeneratedFile BuildBasicProgram(const Design& design);
-
-// The number a COLOR statement takes for a text colour: the colour the cell shows, its low
-// 4 bits, plus 16 when it blinks (16 and above).
-int BasicForeground(int fore);
 
 }  // namespace velm

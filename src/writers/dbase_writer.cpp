@@ -25,9 +25,10 @@ std::string DbaseCellText(std::uint8_t ch) {
   return std::string(1, static_cast<char>(ch));
 }
 
+// The colours in force as SET COLOR TO takes them: blink as "*" on the text colour.
 std::string SetColourLine(const RunningColours& running) {
-  return "   SET COLOR TO " + DbaseColourLetters(running.fore) + "/" +
-         DbaseColourLetters(running.back % 8);
+  return "   SET COLOR TO " + DbaseColourLetters(running.shown.text) + "/" +
+         DbaseColourLetters(running.shown.back);
 }
 
 class DbaseRows : public RowWriter {
@@ -40,8 +41,8 @@ class DbaseRows : public RowWriter {
   void PutCell(const WrittenRow& row, const RowCell& cell) override {
     const bool fore_change = StartsForegroundChange(cell, running_, row.PassesSpanTest(cell.col));
     if (colour_ && (fore_change || BackgroundDiffers(cell, running_))) {
-      if (fore_change) running_.fore = cell.fore;
-      running_.back = cell.back;
+      if (fore_change) TakeForeground(running_, cell);
+      TakeBackground(running_, cell);
       CloseSay();
       out_.Line(SetColourLine(running_));
       OpenSay(cell.row, cell.col);

@@ -15,7 +15,9 @@
 //   starting at the column where the one before stopped;
 // - a background change is written wherever the background differs, and text of any colour
 //   (black too) starts a foreground change;
-// - the input-field marks (254) are blanks in the file only; the design keeps them.
+// - the input-field marks (254) are blanks in the file only; the design keeps them;
+// - a blinking cell (a text colour from 16 up or a background from 8 up) gets "*" on its text
+//   colour (GR+*/B), its background the colour 0 to 7 it shows.
 #include <cstdint>
 #include <string>
 

@@ -124,16 +124,16 @@ class PascalRows : public RowWriter {
     // Black text starts a change like any other colour; a blank in 0 does not, so empty
     // stretches add no statements.
     if (StartsForegroundChange(cell, running_, row.PassesSpanTest(cell.col))) {
-      running_.fore = cell.fore;
+      TakeForeground(running_, cell);
       CloseWrite(out_);
       PutGotoXY(out_, cell.col, cell.row);
-      if (colour_) out_.Put("textcolor(").PutNumber(running_.fore).Put(");").EndLine();
+      if (colour_) out_.Put("textcolor(").PutNumber(running_.shown.text).Put(");").EndLine();
       Open();
     }
     if (colour_ && BackgroundDiffers(cell, running_)) {
-      running_.back = cell.back;
+      TakeBackground(running_, cell);
       CloseWrite(out_);
-      out_.Put("TextBackground(").PutNumber(running_.back).Put(");").EndLine();
+      out_.Put("TextBackground(").PutNumber(running_.shown.back).Put(");").EndLine();
       Open();
     }
     const std::string text = PascalCellText(cell.ch);
@@ -194,6 +194,22 @@ std::string SplitTeletypeStatement(const std::string& head, std::string_view tex
   return statement;
 }
 
+// The teletype lines, each typed in its own text colour (0 too) on black, as the editor plays
+// them when it loads the design. The text colour is written before the first line and
+// wherever it changes, the background once where it is not black already.
+void PutTeletypeLines(OutputText& out, const Design& design, ProgramColours& in_force) {
+  for (int slot = 1; slot <= TeletypesInUse(design); ++slot) {
+    const TeletypeLine line = design.Teletypes.Get(slot);
+    const ProgramColours wanted = ProgramColoursOf(line.Fore, kTeletypeBackground);
+    if (slot == 1 || wanted.text != in_force.text)
+      out.Put("TextColor(").PutNumber(wanted.text).Put(");").EndLine();
+    if (wanted.back != in_force.back)
+      out.Put("TextBackground(").PutNumber(wanted.back).Put(");").EndLine();
+    in_force = wanted;
+    out.Line(TeletypeStatement(line));
+  }
+}
+
 }  // namespace
 
 std::string TeletypeStatement(const TeletypeLine& line) {
@@ -237,21 +253,18 @@ PascalProgram BuildPascalProgram(const Design& design, std::string_view program_
   out.Line("   quote := (#39);");
   out.Line("   clrscr;");
   if (answers.colour) {
-    out.Put("   TextColor(").PutNumber(running.fore).Put(");").EndLine();
-    out.Put("   TextBackground(").PutNumber(running.back).Put(");").EndLine();
+    out.Put("   TextColor(").PutNumber(running.shown.text).Put(");").EndLine();
+    out.Put("   TextBackground(").PutNumber(running.shown.back).Put(");").EndLine();
   }
 
   PascalRows rows(out, answers.colour, running);
   WalkWrittenRows(design, ClampedBounds(design.Used), rows);
 
-  const int teletype_count = std::clamp<int>(design.TeletypeCount, 0, kTableSlots);
-  std::int16_t previous_fore = 0;
-  for (int slot = 1; slot <= teletype_count; ++slot) {
-    const TeletypeLine line = design.Teletypes.Get(slot);
-    if (line.Fore != previous_fore) out.Put("TextColor(").Put(ShortNumber(line.Fore)).Put(");").EndLine();
-    previous_fore = line.Fore;
-    out.Line(TeletypeStatement(line));
-  }
+  // The colours the statements so far leave in force; without colour none were set, and the
+  // screen is on black as clrscr left it.
+  ProgramColours in_force = running.shown;
+  if (!answers.colour) in_force.back = 0;
+  PutTeletypeLines(out, design, in_force);
 
   const int field_count = std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
   for (int slot = 1; slot <= field_count; ++slot) out.Line(design.InputFields.Get(slot).PascalSnippet);

@@ -32,6 +32,9 @@ using PascalProgram = GeneratedFile;
 //   cursor moved) instead of showing, are written as blanks so the rest of the row keeps
 //   its columns;
 // - a cell of black text (foreground 0, not a blank) starts a colour change like any other;
+// - TextColor and TextBackground take the colours the cell shows by the one attribute rule: a
+//   blinking cell (text colour from 16 up or background from 8 up) as text colour + 16, the
+//   background as 0 to 7;
 // - a teletype text goes in as a Pascal string with each apostrophe doubled, whole however
 //   long it is.
 PascalProgram BuildPascalProgram(const Design& design, std::string_view program_name,

@@ -49,7 +49,7 @@ std::string PictureCells(const Design& design, int first_row, int last_row) {
   for (int row = rows.first_row; row <= rows.last_row; ++row) {
     for (int col = 1; col <= kPictureColumns; ++col) {
       const std::uint8_t attr =
-          DirectAttribute(design.ForeGrid.Get(col, row), design.BackGrid.Get(col, row));
+          CellAttribute(design.ForeGrid.Get(col, row), design.BackGrid.Get(col, row));
       cells.push_back(static_cast<char>(design.CharGrid.Get(col, row)));
       cells.push_back(static_cast<char>(attr & ~kBlinkBit));
     }

@@ -13,7 +13,7 @@ inline constexpr int kPictureColumns = 80;
 
 // The rows first_row..last_row (1-based, inside 1..25) as character/attribute pairs, 80 a
 // row: the form of a binary screen file (ansilove -t bin). The attribute is the one the
-// editor's screen shows for the cell (DirectAttribute), with the blink bit cleared: a picture
+// editor's screen shows for the cell (CellAttribute), with the blink bit cleared: a picture
 // cannot blink, so a blinking cell is drawn steady in its colours.
 std::string PictureCells(const Design& design, int first_row, int last_row);
 

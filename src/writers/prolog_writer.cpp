@@ -44,8 +44,10 @@ std::string PrologCellText(std::uint8_t ch) {
   return std::string(1, static_cast<char>(ch));
 }
 
+// The colours in force as an attribute byte: blink as bit 7.
 void PutAttribute(OutputText& out, const RunningColours& running) {
-  out.Put("attribute(").PutNumber(running.back * 16 + running.fore).Put("),").EndLine();
+  out.Put("attribute(").PutNumber(CellAttribute(running.shown.text, running.shown.back)).Put("),");
+  out.EndLine();
 }
 
 // Turbo Prolog counts rows and columns from 0.
@@ -69,8 +71,8 @@ class PrologRows : public RowWriter {
     const bool fore_change =
         ForegroundDiffers(cell, running_) && !cell.IsBlank() && row.PassesSpanTest(cell.col);
     if (fore_change || BackgroundDiffers(cell, running_)) {
-      if (fore_change) running_.fore = cell.fore;
-      running_.back = cell.back;
+      if (fore_change) TakeForeground(running_, cell);
+      TakeBackground(running_, cell);
       CloseWrite(out_);
       PutCursor(out_, cell.row, cell.col);
       PutAttribute(out_, running_);

@@ -13,8 +13,9 @@
 // - a background change is written wherever the background differs, and the attribute then
 //   carries the cell's background;
 // - the test clause calls screen(1), the predicate the program declares.
-// The attribute number is CurBack x 16 + CurFore as it stands, so a text colour of 16 or more
-// does not blink but runs into the background bits.
+// The attribute number is the cell's colours by the one attribute rule (CellAttribute): text
+// colour & 15, background & 7 x 16, and 128 for a blinking cell (a text colour from 16 up or
+// a background from 8 up), so it is always 0 to 255.
 #include <cstdint>
 
 #include "editor/design.h"

@@ -60,10 +60,26 @@ void ScanStartColours(const Design& design, std::int16_t& fore, std::int16_t& ba
   }
 }
 
+ProgramColours ProgramColoursOf(int fore, int back) {
+  const ShownColours shown = ShowColours(fore, back);
+  return {shown.fore + (shown.blink ? 16 : 0), shown.back};
+}
+
 RunningColours ScannedStartColours(const Design& design) {
   RunningColours colours;
   ScanStartColours(design, colours.fore, colours.back);
+  colours.shown = ProgramColoursOf(colours.fore, colours.back);
   return colours;
+}
+
+void TakeForeground(RunningColours& running, const RowCell& cell) {
+  running.fore = cell.fore;
+  running.shown.text = ProgramColoursOf(cell.fore, cell.back).text;
+}
+
+void TakeBackground(RunningColours& running, const RowCell& cell) {
+  running.back = cell.back;
+  running.shown.back = ProgramColoursOf(cell.fore, cell.back).back;
 }
 
 bool ActedOnByConsole(std::uint8_t ch) {
@@ -73,11 +89,11 @@ bool ActedOnByConsole(std::uint8_t ch) {
 bool ActedOnByScreenOutput(std::uint8_t ch) { return ch == 0 || (ch >= 7 && ch <= 13); }
 
 bool ForegroundDiffers(const RowCell& cell, const RunningColours& running) {
-  return cell.fore != running.fore;
+  return ProgramColoursOf(cell.fore, cell.back).text != running.shown.text;
 }
 
 bool BackgroundDiffers(const RowCell& cell, const RunningColours& running) {
-  return cell.back != running.back;
+  return ProgramColoursOf(cell.fore, cell.back).back != running.shown.back;
 }
 
 bool StartsForegroundChange(const RowCell& cell, const RunningColours& running,
@@ -119,14 +135,6 @@ void WalkWrittenRows(const Design& design, const WriterBounds& bounds, RowWriter
     if (IsWrittenRow(design, bounds, row)) WalkRow(design, bounds, row, writer);
     writer.AfterEveryRow(row);
   }
-}
-
-int InputFieldsInUse(const Design& design) {
-  return std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
-}
-
-int TeletypesInUse(const Design& design) {
-  return std::clamp<int>(design.TeletypeCount, 0, kTableSlots);
 }
 
 GeneratedFile FinishedFile(std::string bytes, const RunningColours& running) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "editor/design.h"
+#include "platform/screen_memory.h"
 
 namespace velm {
 
@@ -34,13 +35,28 @@ void ScanStartColours(const Design& design, std::int16_t& fore, std::int16_t& ba
 using WriterBounds = CellRange;
 inline WriterBounds ClampedBounds(const UsedArea& used) { return OnGrid(used); }
 
-// The colours in force in the running program, as the writer tracks them.
+// A cell's colours as a program sets them, by the one attribute rule (ShowColours): the text
+// colour as Pascal's TextColor and BASIC's COLOR take it (fore & 15, plus 16 when the cell
+// blinks: a text colour from 16 up or a background from 8 up) and the background (back & 7).
+// dBASE writes the blink as "*", Prolog as bit 7 of the attribute.
+struct ProgramColours {
+  int text = 0;  // 0..31
+  int back = 0;  // 0..7
+  bool operator==(const ProgramColours&) const = default;
+};
+ProgramColours ProgramColoursOf(int fore, int back);
+
+// The colours in force in the running program, as the writer tracks them: the design's own
+// numbers of the cells that set them (the editor takes them as CurFore and CurBack after the
+// save) and what the program's statements set.
 struct RunningColours {
   std::int16_t fore = 0;
   std::int16_t back = 0;
+  ProgramColours shown;
 };
 // The colour scan's start colours (first non-zero foreground and background, column by column).
 RunningColours ScannedStartColours(const Design& design);
+
 
 // A row the writer writes, with where its text lies: the text-span tests look at the column
 // being written, so that blank stretches at a row's ends start no colour statements while
@@ -82,7 +98,11 @@ bool ActedOnByConsole(std::uint8_t ch);
 // place and the rest of the row keeps its columns.
 bool ActedOnByScreenOutput(std::uint8_t ch);
 
-// Whether the cell's colours differ from those in force.
+// The cell's text colour, or its background, becomes the one in force.
+void TakeForeground(RunningColours& running, const RowCell& cell);
+void TakeBackground(RunningColours& running, const RowCell& cell);
+
+// Whether the colours the cell shows differ from those in force.
 bool ForegroundDiffers(const RowCell& cell, const RunningColours& running);
 bool BackgroundDiffers(const RowCell& cell, const RunningColours& running);
 
@@ -113,10 +133,6 @@ bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
 // every row ends with AfterEveryRow.
 void WalkWrittenRows(const Design& design, const WriterBounds& bounds, RowWriter& writer);
 
-// The numbers of input fields and teletype lines a writer walks: the counts clamped to the
-// tables' 100 slots.
-int InputFieldsInUse(const Design& design);
-int TeletypesInUse(const Design& design);
 
 // A generated file, built whole before anything is written, and what the editor takes from
 // it once it is written.

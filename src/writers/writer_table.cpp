@@ -6,6 +6,7 @@
 #include "files/design_file.h"
 #include "files/design_json.h"
 #include "platform/dos_files.h"
+#include "platform/keys.h"
 #include "writers/ansi_utf8.h"
 #include "writers/ansi_writer.h"
 #include "writers/ascii_writer.h"
@@ -14,6 +15,7 @@
 #include "writers/c_writer.h"
 #include "writers/dbase_writer.h"
 #include "writers/ncurses_writer.h"
+#include "writers/html_writer.h"
 #include "writers/pascal_writer.h"
 #include "writers/picture.h"
 #include "writers/prolog_writer.h"
@@ -111,6 +113,10 @@ GeneratedFile PythonFile(const WriterInput& in) {
   return file;
 }
 
+GeneratedFile HtmlFile(const WriterInput& in) {
+  return BuildHtmlPage(in.design, DosBaseName(NameWithoutDrive(in.program_name)));
+}
+
 GeneratedFile JsonFile(const WriterInput& in) {
   GeneratedFile file;
   file.bytes = DesignJsonBytes(in.design);
@@ -147,6 +153,8 @@ std::vector<WriterRow> BuiltInWriters() {
        NcursesFile, Message::CreatingKept},
       {'Y', ".py", "python", "Python 3 curses module and program (Save menu: Y)", "", {}, PythonFile,
        Message::CreatingKept},
+      {0, ".HTML", "html", "a web page: the screen, its fields in a form, its teletype lines",
+       "", {}, HtmlFile, Message::CreatingKept},
       {0, ".JSON", "json", "the whole design as JSON, which L loads back", "", {}, JsonFile,
        Message::CreatingKept},
   };
@@ -155,10 +163,6 @@ std::vector<WriterRow> BuiltInWriters() {
 std::vector<WriterRow>& Table() {
   static std::vector<WriterRow> table = BuiltInWriters();
   return table;
-}
-
-std::uint8_t UpperKey(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
 }
 
 }  // namespace
@@ -180,7 +184,7 @@ bool WriterAnswers::Yes(const WriterQuestion& question) const {
 std::span<const WriterRow> Writers() { return Table(); }
 
 const WriterRow* FindWriterByKey(std::uint8_t key) {
-  key = UpperKey(key);
+  key = Upcase(key);
   if (key == 0) return nullptr;
   for (const WriterRow& row : Table())
     if (row.menu_key == key) return &row;
@@ -203,7 +207,7 @@ const WriterQuestion* FindQuestionByOption(std::string_view option) {
 }
 
 RegisteredWriter::RegisteredWriter(WriterRow row)
-    : menu_key_(UpperKey(row.menu_key)), export_name_(row.export_name) {
+    : menu_key_(Upcase(row.menu_key)), export_name_(row.export_name) {
   row.menu_key = menu_key_;
   Table().push_back(std::move(row));
 }

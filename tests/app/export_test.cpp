@@ -4,6 +4,8 @@
 // statuses, messages and outputs of the command line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <set>
 #include <unistd.h>
 
 #include <cctype>
@@ -218,12 +220,12 @@ std::string RowName(const ::testing::TestParamInfo<std::size_t>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportEquivalence, ::testing::Range<std::size_t>(0, FormatRows().size()),
                          RowName);
 
-// Every format but the picture (which has no Save menu entry) and the JSON design (whose
-// Save-menu counterpart is the design file; its round trip is tested with it) has a row above.
+// Every format that the Save menu offers too has a row above; the export's own (the picture,
+// the web page, the JSON design, whose Save-menu counterpart is the design file) have none.
 TEST(ExportTest, EveryFormatHasARowInTheEquivalenceTable) {
   for (const WriterRow& writer : Writers()) {
-    if (writer.export_name.empty() || writer.export_name == "png" || writer.export_name == "json")
-      continue;
+    const std::set<std::string_view> export_only = {"png", "html", "json"};
+    if (writer.export_name.empty() || export_only.count(writer.export_name) != 0) continue;
     const bool listed = std::any_of(FormatRows().begin(), FormatRows().end(),
                                     [&](const FormatRow& row) { return row.format == writer.export_name; });
     EXPECT_TRUE(listed) << writer.export_name;
@@ -451,6 +453,10 @@ TEST(ExportTest, ARelativeTmpdirWorks) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"PALETTE.C", "PALETTE.VSD"}));
   EXPECT_TRUE(fs::is_empty(folder.path() + "/tmp"));
+  // The export needs no temporary folder at all: a TMPDIR that does not exist is no trouble.
+  const BinaryRun nowhere = RunVelm(folder.path(), {"--export", "pascal", "PALETTE.VSD"}, "no/such/folder");
+  EXPECT_EQ(nowhere.status, 0) << nowhere.err;
+  EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"PALETTE.C", "PALETTE.PAS", "PALETTE.VSD"}));
 }
 
 // A pipe or a device named with -o is written to, not replaced by a regular file (as root a
@@ -503,7 +509,7 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutput) {
   const BinaryRun help = RunVelm(folder.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_TRUE(help.out.starts_with("Usage: velmscreen [/M]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: velmscreen [/M] [FILE]\n")) << help.out;
   for (const WriterRow& writer : Writers()) {
     if (writer.export_name.empty()) continue;
     EXPECT_NE(help.out.find("\n  " + std::string(writer.export_name) + " "), std::string::npos) << writer.export_name;
@@ -611,12 +617,12 @@ TEST(ExportTest, PictureCellsCarryTheScreensAttributesWithoutBlink) {
     design.BackGrid.Set(col, 1, static_cast<std::uint8_t>(back));
   };
   put(1, 'A', 14, 1);   // yellow on blue
-  put(2, 'B', 20, 0);   // 16 and up carry into the background, as the editor's screen shows
-  put(3, 'C', 7, 8);    // background 8 is the blink bit: dropped
-  put(4, 'D', 31, 7);   // 31 + 112 = 143: blink dropped, 15 on 0
+  put(2, 'B', 20, 0);   // blinking red on black: blink dropped
+  put(3, 'C', 7, 8);    // background 8 blinks: dropped
+  put(4, 'D', 31, 7);   // blinking white on grey: blink dropped
   const std::string cells = PictureCells(design, 1, 1);
   ASSERT_EQ(cells.size(), 160u);
-  EXPECT_EQ(cells.substr(0, 8), std::string("A\x1e" "B\x14" "C\x07" "D\x0f", 8));
+  EXPECT_EQ(cells.substr(0, 8), std::string("A\x1e" "B\x04" "C\x07" "D\x7f", 8));
   EXPECT_EQ(cells.substr(8, 2), std::string(" \0", 2));
   EXPECT_EQ(PictureCells(design, 1, 25).size(), 25u * 160u);
   EXPECT_FALSE(RenderPicture("").ok);

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "files/design_file.h"
 #include "support/editor_pane.h"
+#include "support/headless_session.h"
 #include "support/temp_folder.h"
 
 namespace velm {
 namespace {
 
+namespace fs = std::filesystem;
+using test::HeadlessSession;
 using testing::TmuxPane;
 
 constexpr std::string_view kPasteStart = "\x1b[200~", kPasteEnd = "\x1b[201~";
@@ -116,6 +121,26 @@ TEST_F(KeysBinaryTest, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
     return TextAt(*pane, 40, 12, 2) == "ok";
   })) << pane->Capture();
   EXPECT_EQ(pane->Capture().find("Are you sure"), std::string::npos);
+}
+
+TEST_F(KeysBinaryTest, StartedWithADesignFileItShowsThatDesign) {
+  HeadlessSession made;
+  made.Run("{F10}" + test::Repeat("{Right}", 5) + "{Down}");
+  made.ed.state.ProgramName = (fs::path(folder_.path()) / "MENU").string();
+  SaveDesign(made.ed);
+  ASSERT_TRUE(fs::exists(fs::path(folder_.path()) / "MENU.VSD"));
+  const std::vector<std::string> argv = {
+      "sh", "-c", "cd " + testing::ShellQuote(folder_.path()) + " && exec \"$0\" MENU.VSD",
+      VELM_BINARY};
+  auto pane = testing::StartEditorPane(argv);
+  ASSERT_FALSE(HasFailure());
+  // The painted cells, as the design holds them; 40, 12 is under the cursor block anyway.
+  ASSERT_TRUE(pane->WaitUntil([&](const std::string&) {
+    return pane->StyledCellAt(45, 13).glyph == "\u2588";
+  })) << pane->Capture();
+  for (int col = 41; col <= 45; ++col) EXPECT_EQ(pane->StyledCellAt(col, 12).glyph, "\u2588") << col;
+  EXPECT_EQ(pane->StyledCellAt(44, 13).glyph, " ");
+  EXPECT_EQ(pane->Row(1), "");
 }
 
 }  // namespace

@@ -72,16 +72,16 @@ TEST(ColourCommand, Text129ShowsBlinkingBlueAndIsStoredAs129) {
   EXPECT_EQ(s.TextAt(67, 25, 9), "Draw mode");
 }
 
-TEST(ColourCommand, Background8ShowsBlackAndIsTheBlinkBitOnTheDirectPath) {
+TEST(ColourCommand, Background8ShowsBlinkingOnBlackOnBothPaths) {
   HeadlessSession s;
   s.Run("cb8{Enter}{F10}");
   EXPECT_EQ(s.ed.design.CurBack, 8);
   EXPECT_EQ(s.ed.design.BackGrid.Get(40, 12), 8);
-  EXPECT_EQ(s.Cell(40, 12), (ScreenCell{219, 0x0E}));
+  EXPECT_EQ(s.Cell(40, 12), (ScreenCell{219, 0x8E}));
   s.Loop("{Right}");  // the UsedArea takes in 40, 12
   s.ed.design.Used = UsedArea{40, 41, 12, 12};
   RedrawDesign(s.ed);
-  EXPECT_EQ(s.Cell(40, 12).attr, 0x8E);  // the direct path: background 8 is the blink bit
+  EXPECT_EQ(s.Cell(40, 12).attr, 0x8E);  // the redraw shows it as the drawing did
 }
 
 TEST(ColourCommand, ANumberPastWhatTheScreenCanShowIsRefused) {

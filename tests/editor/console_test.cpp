@@ -74,7 +74,9 @@ TEST(AskYesNo, AcceptsSmallLettersAndBeepsAtOtherKeys) {
   EXPECT_FALSE(AskYesNo(s.ed));
 }
 
-TEST(Attributes, ConsoleAndDirectPathDiffer) {
+// Both screen paths show a cell by the one rule the programs and files follow: text colour
+// fore & 15, blinking from 16 up or on a background of 8 and up, background back & 7.
+TEST(Attributes, ConsoleAndDirectPathAgree) {
   HeadlessSession s;
   s.ed.design.Used = UsedArea{1, 2, 1, 1};
   s.ed.design.CharGrid.Set(1, 1, 'A');
@@ -85,12 +87,12 @@ TEST(Attributes, ConsoleAndDirectPathDiffer) {
   s.ed.design.BackGrid.Set(2, 1, 8);
   s.ed.state.DirectWrite = true;
   RedrawDesign(s.ed);
-  EXPECT_EQ(s.Cell(1, 1).attr, 0x14);  // red on blue: 20 carries into the background
-  EXPECT_EQ(s.Cell(2, 1).attr, 0x87);  // background 8 sets the blink bit
+  EXPECT_EQ(s.Cell(1, 1).attr, 0x84);  // blinking red on black, not red on blue
+  EXPECT_EQ(s.Cell(2, 1).attr, 0x87);  // background 8: blinking grey on black
   s.ed.state.DirectWrite = false;
   RedrawDesign(s.ed);
-  EXPECT_EQ(s.Cell(1, 1).attr, 0x84);  // blinking red on black
-  EXPECT_EQ(s.Cell(2, 1).attr, 0x07);  // background 8 is black
+  EXPECT_EQ(s.Cell(1, 1).attr, 0x84);
+  EXPECT_EQ(s.Cell(2, 1).attr, 0x87);
 }
 
 TEST(RedrawDesign, EmptyAreaLeavesABlankScreenAndRowsStartAtOne) {

@@ -151,5 +151,23 @@ TEST_F(AnsiImportBinary, ImportShowsThePictureAndSavesExactlyItsCells) {
     }
 }
 
+// A picture made on Linux in UTF-8, control-code glyphs and a character code page 437 lacks
+// among its characters: the editor shows each as its glyph, the arrows in place, and counts
+// the one it cannot show.
+TEST_F(AnsiImportBinary, AUtf8PictureShowsItsGlyphsInPlace) {
+  std::ofstream(fs::path(folder_.path()) / "linux.ans", std::ios::binary)
+      << "\x1b[2J\x1b[2;3H\x1b[1;37;44m\u2190 Back  Next \u2192\x1b[0m"
+         "\x1b[4;3H\u2022\u25D8\u25CB\u25D9\u266A\u2192\u2190 Caf\u00E9 \u2554\u2550\u2557 \u20AC";
+  const auto pane = testing::StartEditorPane(testing::EditorCommand(folder_.path()));
+  ASSERT_FALSE(HasFailure());
+  pane->SendText("L");
+  ASSERT_TRUE(pane->WaitFor("File Name to load -->")) << pane->Capture();
+  pane->SendText("linux.ans");
+  pane->SendKeys({"Enter"});
+  ASSERT_TRUE(pane->WaitFor("1 character not in code page 437 shown as ?")) << pane->Capture();
+  EXPECT_EQ(pane->Row(2).substr(0, 2 + 3 + 12 + 3), "  \u2190 Back  Next \u2192");
+  EXPECT_EQ(pane->Row(4), "  \u2022\u25D8\u25CB\u25D9\u266A\u2192\u2190 Caf\u00E9 \u2554\u2550\u2557 ?");
+}
+
 }  // namespace
 }  // namespace velm

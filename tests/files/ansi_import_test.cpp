@@ -102,6 +102,26 @@ TEST_F(AnsiImport, AttributesSplitIntoForegroundAndBackground) {
   EXPECT_EQ(s.ed.state.VideoSegment, 0xB000);
 }
 
+// A blinking screen saved as an ANSI file (E) and imported again is the same design: the
+// blink bit is written as blink (SGR 5), not as bold.
+TEST_F(AnsiImport, ABlinkingScreenRoundTripsThroughTheAnsiWriter) {
+  WriteFile("BLINK.ANS", Ansi("~[0m~[2J~[3;5H~[5;37;44mBlink~[0;5;1;33;40m on~[0;37;45mplain"));
+  Load("blink.ans");
+  const Design imported = s.ed.design;
+  ASSERT_EQ(imported.BackGrid.Get(5, 3), 9);   // blue, blinking
+  ASSERT_EQ(imported.ForeGrid.Get(5, 3), 7);
+  ASSERT_EQ(imported.BackGrid.Get(10, 3), 8);  // black, blinking
+  ASSERT_EQ(imported.ForeGrid.Get(10, 3), 14);
+  s.Loop("Sagain{Enter}EN");
+  Load("again.ans");
+  for (int row = 1; row <= 24; ++row)
+    for (int col = 1; col <= kScreenColumns; ++col) {
+      ASSERT_EQ(s.ed.design.CharGrid.Get(col, row), imported.CharGrid.Get(col, row)) << col << "," << row;
+      ASSERT_EQ(s.ed.design.ForeGrid.Get(col, row), imported.ForeGrid.Get(col, row)) << col << "," << row;
+      ASSERT_EQ(s.ed.design.BackGrid.Get(col, row), imported.BackGrid.Get(col, row)) << col << "," << row;
+    }
+}
+
 TEST_F(AnsiImport, RowTwentyFiveIsCapturedOutsideTheUsedArea) {
   WriteFile("LOW.ANS", Ansi("~[25;1HBOTTOM"));
   Load("LOW.ANS");

@@ -537,15 +537,40 @@ TEST_F(DesignFiles, HugeFileIsRefusedUnread) {
 TEST_F(DesignFiles, LoadingShowsTheDesignInItsColours) {
   UseFixture("golden.VSD", "GOLDEN.VSD");
   Load("golden");
-  // Redrawn straight into screen memory: foreground + 16 x background.
+  // Redrawn straight into screen memory by the one attribute rule.
   EXPECT_EQ(s.Cell(3, 5), (ScreenCell{13, 14 + 16}));
-  EXPECT_EQ(s.Cell(3, 6), (ScreenCell{10, 20}));
-  EXPECT_EQ(s.Cell(4, 5), (ScreenCell{26, (255 + 16 * 7) % 256}));
+  EXPECT_EQ(s.Cell(3, 6), (ScreenCell{10, 0x84}));  // text colour 20: blinking red on black
+  EXPECT_EQ(s.Cell(4, 5), (ScreenCell{26, 0xFF}));  // 255 on 7: blinking white on grey
   EXPECT_EQ(s.Cell(4, 6), (ScreenCell{0, 0}));
   EXPECT_EQ(s.TextAt(1, 25, 3), "F1:");
   EXPECT_EQ(s.ed.design.CurFore, 14);
   EXPECT_EQ(s.ed.design.CurBack, 1);
   EXPECT_EQ(s.console.TextAttr() & 0x0F, 14);
+}
+
+// Teletype lines play in their own text colour on black, on both screen paths, whatever
+// background the redraw ended on: the generated Pascal program types them so too.
+TEST_F(DesignFiles, TeletypeLinesPlayInTheirOwnColourOnBlack) {
+  for (const bool direct : {true, false}) {
+    Design d;
+    ResetDesign(d);
+    d.Used = {1, 5, 2, 2};
+    for (int col = 1; col <= 5; ++col) {
+      d.CharGrid.Set(col, 2, 'M');
+      d.ForeGrid.Set(col, 2, 14);
+      d.BackGrid.Set(col, 2, 1);
+    }
+    d.Teletypes.Set(1, TeletypeLine{3, 5, 0, 0, 0, "ab"});
+    d.Teletypes.Set(2, TeletypeLine{3, 6, 0, 0, 20, "cd"});
+    d.TeletypeCount = 2;
+    d.HasTeletype = true;
+    WriteFile("TTY.VSD", DesignFileBytes(d));
+    s.ed.state.DirectWrite = direct;
+    Load("tty");
+    EXPECT_EQ(s.Cell(3, 5), (ScreenCell{'a', 0x00})) << direct;  // black on black
+    EXPECT_EQ(s.Cell(4, 5), (ScreenCell{'b', 0x00})) << direct;
+    EXPECT_EQ(s.Cell(3, 6), (ScreenCell{'c', 0x84})) << direct;  // blinking red on black
+  }
 }
 
 TEST_F(DesignFiles, BackgroundsAndFlagsFromFixturesThroughTheLoader) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +167,20 @@ TEST_F(SafeSave, LinksAreWrittenThroughToTheirEndAndALoopChangesNothing) {
   EXPECT_EQ(Everything(), before);
   EXPECT_EQ(fs::read_symlink("LOOP1.PAS"), "LOOP2.PAS");
   EXPECT_EQ(fs::read_symlink("LOOP2.PAS"), "LOOP1.PAS");
+}
+
+// A pipe reached through a link whose target is no path (/dev/stdout, /proc/self/fd/N) is
+// written where it stands.
+TEST_F(SafeSave, APipeBehindAProcessLinkIsWrittenInPlace) {
+  std::array<int, 2> fds{};
+  ASSERT_EQ(::pipe(fds.data()), 0);
+  FileError error;
+  EXPECT_TRUE(WriteWholeFile("/proc/self/fd/" + std::to_string(fds[1]), "through", &error)) << error.reason;
+  ::close(fds[1]);
+  std::array<char, 16> got{};
+  EXPECT_EQ(::read(fds[0], got.data(), got.size()), 7);
+  ::close(fds[0]);
+  EXPECT_EQ(std::string(got.data()), "through");
 }
 
 struct RuleCase {

@@ -155,6 +155,59 @@ TEST(ScreenRenderer, ATerminalTooSmallIsAskedToGrow) {
   EXPECT_NE(out.find(caps.cnorm), std::string::npos) << "the cursor is shown again";
 }
 
+// The cell put back under the old cursor is a blank: it goes out in the colours in force when
+// its background is theirs, since a blank's text colour (and bold) is never seen.
+TEST(ScreenRenderer, ABlankTakesTheTextColourInForce) {
+  for (const char* term : {"screen", "linux", "xterm-256color", "vt100"}) {
+    Shown shown(Caps(term));
+    shown.screen.Put(40, 12, {219, 0x0E});  // the yellow cursor block
+    shown.Draw();
+    shown.screen.Put(40, 12, {' ', 0x00});  // a design cell, black on black
+    shown.screen.Put(41, 12, {219, 0x0E});
+    EXPECT_EQ(shown.Draw(), "\x1b[12;40H \xe2\x96\x88\x1b[H") << term;
+    // A blank whose text colour alone changes looks the same: nothing to send.
+    shown.screen.Put(40, 12, {' ', 0x0C});
+    shown.screen.Put(42, 12, {0, 0x07});
+    EXPECT_EQ(shown.Draw(), "") << term;
+  }
+  // Blink is kept, as reverse is: the terminal may show either on a blank.
+  Shown shown(Caps("xterm"));
+  shown.screen.Put(5, 3, {' ', 0x87});
+  EXPECT_EQ(shown.Draw(), "\x1b[3;5H\x1b[5m \x1b[H");
+}
+
+// A run of blanks in one background (the MessageLine cleared in the colour in force) is
+// erased where the terminal erases in the current background (bce) and that is shorter:
+// to the end of the line where the line ends with the screen, by a count otherwise. Where
+// erasing would show the terminal's own background, the blanks are written.
+TEST(ScreenRenderer, BlanksInOneBackgroundAreErasedWhereThatShowsThem) {
+  const struct {
+    const char* what;
+    const char* term;
+    int width;
+    int from, to;  // the columns of row 1 that become blue blanks
+    std::string bytes;
+  } cases[] = {
+      {"bce, to the end of the line", "xterm-256color", 80, 1, 80, "\x1b[44m\x1b[K"},
+      {"bce, a wider terminal", "xterm-256color", 100, 1, 80, "\x1b[44m\x1b[80X"},
+      {"bce, part of a line", "linux", 80, 10, 20, "\x1b[9C\x1b[44m\x1b[11X\r"},
+      {"bce, too few to gain", "xterm-256color", 80, 10, 13, "\x1b[9C\x1b[44m    \r"},
+      {"no bce", "screen", 80, 1, 80, "\x1b[44m" + std::string(80, ' ') + "\x1b[H"},
+      {"no colours: reverse", "vt100", 80, 1, 80, "\x1b[7m" + std::string(80, ' ') + "\x1b[H"},
+  };
+  for (const auto& c : cases) {
+    Shown shown(Caps(c.term), c.width);
+    for (int col = c.from; col <= c.to; ++col) shown.screen.Put(col, 1, {' ', 0x1E});
+    EXPECT_EQ(shown.Draw(), c.bytes) << c.what;
+  }
+  // Without colours a plain blank is what an erase leaves.
+  Shown shown(Caps("vt100"));
+  for (int col = 1; col <= 80; ++col) shown.screen.Put(col, 1, {' ', 0x1E});
+  shown.Draw();
+  for (int col = 1; col <= 80; ++col) shown.screen.Put(col, 1, {' ', 0x0E});
+  EXPECT_EQ(shown.Draw(), "\x1b[m\x0f\x1b[K");
+}
+
 // Whatever changes, a terminal fed the bytes shows the screen: random screens drawn one after
 // another (a new picture, a few cells, whole rows of blanks in a colour, as the MessageLine
 // is cleared) on a model of each kind of terminal, compared cell by cell after each.
@@ -164,17 +217,24 @@ TEST(ScreenRenderer, EveryTerminalShowsTheScreenAfterEachChange) {
   const struct {
     const char* what;
     TerminalCaps caps;
+    int width = kScreenColumns, height = kScreenRows;
   } cases[] = {
-      {"xterm-256color", Caps("xterm-256color")}, {"xterm", Caps("xterm")},
-      {"screen", Caps("screen")},                 {"linux", Caps("linux")},
-      {"vt100", Caps("vt100")},                   {"ansi", Caps("ansi")},
+      {"xterm-256color", Caps("xterm-256color")},
+      {"xterm", Caps("xterm")},
+      {"screen", Caps("screen")},
+      {"linux", Caps("linux")},
+      {"vt100", Caps("vt100")},
+      {"ansi", Caps("ansi")},
       {"margins that wrap at once", eager_wrap},
+      {"xterm-256color, larger", Caps("xterm-256color"), 100, 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::mt19937 random(20);
     ScreenRenderer renderer(c.caps, Utf8Glyphs());
-    testing::TerminalModel terminal(c.caps, kScreenColumns, kScreenRows);
+    renderer.SetSize(c.width, c.height);
+    testing::TerminalModel terminal(c.caps, c.width, c.height);
+    const std::string untouched = terminal.Describe(c.width, c.height);
     ScreenMemory screen;
     std::string out;
     renderer.Clear(out);
@@ -198,14 +258,20 @@ TEST(ScreenRenderer, EveryTerminalShowsTheScreenAfterEachChange) {
       terminal.Feed(out);
       out.clear();
       ASSERT_FALSE(::testing::Test::HasFailure()) << "step " << step;
+      ASSERT_EQ(terminal.Scrolls(), 0) << "step " << step;
       for (int row = 1; row <= kScreenRows; ++row)
         for (int col = 1; col <= kScreenColumns; ++col) {
           // The bottom-right cell cannot be drawn where the margins cannot be turned off.
-          if (col == 80 && row == 25 && !terminal.CanWriteBottomRight()) continue;
+          const bool corner = col == c.width && row == c.height;
+          if (corner && !terminal.CanWriteBottomRight()) continue;
           ASSERT_TRUE(terminal.Shows(col, row, screen.At(col, row)))
               << "step " << step << " at " << col << "," << row << ": " << terminal.Describe(col, row)
               << " for " << int{screen.At(col, row).ch} << "/" << int{screen.At(col, row).attr};
         }
+      // Beyond the screen the terminal keeps its own cleared cells.
+      for (int row = 1; row <= c.height; ++row)
+        for (int col = row > kScreenRows ? 1 : kScreenColumns + 1; col <= c.width; ++col)
+          ASSERT_EQ(terminal.Describe(col, row), untouched) << col << "," << row;
       ASSERT_EQ(terminal.CursorCol(), cursor.col) << "step " << step;
       ASSERT_EQ(terminal.CursorRow(), cursor.row) << "step " << step;
     }

@@ -123,5 +123,53 @@ TEST_F(TerminalOutputTest, AttributesGoOffOnlyAsTheTerminalDescriptionShows) {
   }
 }
 
+// After a picture load the MessageLine is cleared in the background of the cell under the
+// cursor, so it changes colour as the cursor crosses from blue cells to black ones. It is
+// sent only when its colour changes, and then as one erase where the terminal erases in the
+// current background (xterm's bce); GNU screen's description erases in its own background,
+// so there the 80 blanks are written.
+TEST_F(TerminalOutputTest, TheMessageLineIsSentOnlyWhenItsColourChanges) {
+  std::string picture = "\x1b[?7l";  // the last cell must not scroll the screen
+  for (int row = 1; row <= 25; ++row) {
+    picture += "\x1b[" + std::to_string(row) + ";1H\x1b[0;33;44m" + std::string(40, 'x');
+    picture += "\x1b[0;33;40m" + std::string(40, 'x');
+  }
+  std::ofstream("HALVES.ANS", std::ios::binary) << picture;
+  const std::string blanks(80, ' ');
+  const struct {
+    const char* term;
+    std::string to_blue, to_black;  // how each move begins: row 1 cleared again
+  } cases[] = {{"xterm-256color", "\x1b[44m\x1b[K", "\x1b[40m\x1b[K"},
+               {"screen", "\x1b[44m" + blanks, "\x1b[40m" + blanks}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    PtyProgram program(c.term);
+    ASSERT_TRUE(program.Started());
+    program.ReadUntilQuiet();  // the title screen
+    program.Send(" ");
+    program.ReadUntilQuiet();
+    program.Send("L");
+    program.ReadUntilQuiet();
+    program.Send("HALVES.ANS\r");
+    program.ReadUntilQuiet();  // the cursor at column 40, row 12: a blue cell
+    const auto move = [&program](const char* key) {
+      program.Send(key);
+      return program.ReadUntilQuiet(150);
+    };
+    // Row 1 was cleared in the editor's own background (black) after the load; the first move
+    // leaves the cursor on blue, the second on blue again.
+    const std::string first = move("\x1bOB");
+    EXPECT_EQ(first.rfind(c.to_blue, 0), 0u) << ::testing::PrintToString(first);
+    const std::string second = move("\x1bOB");
+    EXPECT_EQ(second.find("    "), std::string::npos) << ::testing::PrintToString(second);
+    EXPECT_EQ(second.find("\x1b[K"), std::string::npos) << ::testing::PrintToString(second);
+    EXPECT_LT(second.size(), 30u) << ::testing::PrintToString(second);
+    const std::string right = move("\x1bOC");  // to a black cell
+    EXPECT_EQ(right.rfind(c.to_black, 0), 0u) << ::testing::PrintToString(right);
+    const std::string up = move("\x1bOA");  // black again: row 1 stays as it is
+    EXPECT_LT(up.size(), 30u) << ::testing::PrintToString(up);
+  }
+}
+
 }  // namespace
 }  // namespace velm

@@ -64,7 +64,9 @@ BasicRun RunBasicProgram(const std::string& folder, const std::string& file_name
     std::istringstream words(line);
     std::string kind;
     words >> kind;
-    if (kind == "ERR") {
+    if (kind == "FREE") {
+      words >> run.free_after_load;
+    } else if (kind == "ERR") {
       words >> run.error >> run.error_line;
     } else if (kind == "MEM") {
       std::string hex;

@@ -27,29 +27,8 @@ bool Runs(const std::vector<std::string>& argv) {
 // The one character a UTF-8 glyph holds; U+FFFD for a broken one.
 char32_t DecodeUtf8(std::string_view text) {
   if (text.empty()) return U' ';
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t ch = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    ch = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    ch = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    ch = lead & 0x07;
-  } else {
-    return U'\uFFFD';
-  }
-  if (text.size() != static_cast<std::size_t>(extra) + 1) return U'\uFFFD';
-  for (int i = 1; i <= extra; ++i) {
-    const auto next = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-    if ((next & 0xC0) != 0x80) return U'\uFFFD';
-    ch = (ch << 6) | (next & 0x3F);
-  }
-  return ch;
+  const Utf8Char read = ReadUtf8Char(text);
+  return read.kind == Utf8Char::Kind::kCharacter && read.length == text.size() ? read.ch : U'\uFFFD';
 }
 
 // The terminal's colour numbers order red and blue the other way round from the PC's.
@@ -226,10 +205,11 @@ ExpectedScreen ExpectedScreen::DrawnFrom(const Design& design) {
       const int fore = design.ForeGrid.Get(col, row);
       ExpectedCell cell;
       cell.ch = ch;
-      cell.back = design.BackGrid.Get(col, row) % 8;
+      const int back = design.BackGrid.Get(col, row);
+      cell.back = back % 8;
       if (ch != 32) {
         cell.fore = fore % 16;
-        cell.blink = fore >= 16;
+        cell.blink = fore >= 16 || back >= 8;
       }
       expected.Put(col, row, cell);
     }

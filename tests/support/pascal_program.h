@@ -132,8 +132,8 @@ class ExpectedScreen {
  public:
   // The cells the Pascal writer draws for the design with the colour answer Yes: every cell
   // of each written row (rows of Used that are not empty, when FirstCol < LastCol), in the
-  // design's colours as the console shows them (foreground mod 16 with blink from 16 up,
-  // background mod 8). Blanks take any foreground, since the program draws them in whatever
+  // design's colours as a PC shows them (foreground mod 16, background mod 8, blinking for a
+  // foreground from 16 up or a background from 8 up). Blanks take any foreground, since the program draws them in whatever
   // colour runs on; every other character, black text too, its own.
   static ExpectedScreen DrawnFrom(const Design& design);
 

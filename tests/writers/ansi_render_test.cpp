@@ -1,7 +1,7 @@
 // ANSI files rendered by ansilove must give the same picture, pixel for pixel, as the design's
 // own cells rendered by ansilove from an 80 x 25 character/attribute dump (its BIN reader).
-// Both are rendered with iCE colours (-i), so a blinking cell shows as a bright background in
-// both readers instead of two readers' different stand-ins for blink.
+// Both are rendered with iCE colours (-i), where a blinking cell shows as a bright background,
+// and without, where blink shows as nothing: the two readers agree in both.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,15 +27,22 @@ using testing::RunCommand;
 
 constexpr int kCellWidth = 8, kCellHeight = 16, kAnsiRows = 24;
 
-// The design's cells as the console shows them: text colour mod 16, blinking from 16 up,
-// background mod 8.
-std::string CellDump(const Design& d) {
+// The attribute a cell of these colours shows on a PC: text colour mod 16, background mod 8,
+// blinking for text colours from 16 up and backgrounds from 8 up.
+int PcAttribute(int fore, int back) {
+  return (fore & 15) | ((back & 7) << 4) | (fore >= 16 || back >= 8 ? 0x80 : 0);
+}
+
+// The cells as character/attribute pairs. ansilove always draws the blink bit of a binary
+// screen as the bright background, so for a picture without iCE colours, where blink shows
+// as nothing, the bit is left out.
+std::string CellDump(const Design& d, bool ice) {
   std::string dump;
   for (int row = 1; row <= kGridRows; ++row) {
     for (int col = 1; col <= kGridColumns; ++col) {
-      const int fore = d.ForeGrid.Get(col, row), back = d.BackGrid.Get(col, row);
+      const int attr = PcAttribute(d.ForeGrid.Get(col, row), d.BackGrid.Get(col, row));
       dump.push_back(static_cast<char>(d.CharGrid.Get(col, row)));
-      dump.push_back(static_cast<char>((fore & 15) | ((back & 7) << 4) | (fore >= 16 ? 0x80 : 0)));
+      dump.push_back(static_cast<char>(ice ? attr : attr & 0x7F));
     }
   }
   return dump;
@@ -53,7 +60,7 @@ class AnsiRender : public ::testing::Test {
                                        const std::vector<std::string>& options) {
     const std::string input = (fs::path(folder_.path()) / name).string();
     std::ofstream(input, std::ios::binary) << bytes;
-    std::vector<std::string> argv = {"ansilove", "-i"};
+    std::vector<std::string> argv = {"ansilove"};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {input, "-o", input + ".png"});
     const testing::CommandResult run = RunCommand(argv, testing::milliseconds{30000});
@@ -65,10 +72,13 @@ class AnsiRender : public ::testing::Test {
   }
 
   // The cells (column, row) whose pixels differ between the ANSI file's picture and the
-  // dump's, over rows 1 to 24; at most 20 are named.
-  std::vector<std::string> Differences(const Design& d, bool clear_screen) {
-    const auto ansi = Render("DEMO.ANS", BuildAnsiFile(d, clear_screen).bytes, {});
-    const auto bin = Render("DEMO.BIN", CellDump(d), {"-t", "bin", "-c", "80"});
+  // dump's, over rows 1 to 24, with iCE colours (-i) or without; at most 20 are named.
+  std::vector<std::string> Differences(const Design& d, bool clear_screen, bool ice = true) {
+    const std::vector<std::string> colours = ice ? std::vector<std::string>{"-i"} : std::vector<std::string>{};
+    std::vector<std::string> bin_options = {"-t", "bin", "-c", "80"};
+    bin_options.insert(bin_options.end(), colours.begin(), colours.end());
+    const auto ansi = Render("DEMO.ANS", BuildAnsiFile(d, clear_screen).bytes, colours);
+    const auto bin = Render("DEMO.BIN", CellDump(d, ice), bin_options);
     if (!ansi || !bin) return {"<not rendered>"};
     EXPECT_EQ(ansi->width, kGridColumns * kCellWidth);
     EXPECT_GE(ansi->height, kAnsiRows * kCellHeight);
@@ -94,12 +104,12 @@ class AnsiRender : public ::testing::Test {
   test::TempFolder folder_{"velm-ansi-render"};
 };
 
-// Every text colour 0 to 31, in turn on each background 0 to 8, as a full block, a box
-// corner and a letter, and a box in bright and blinking colours: every colour change the
-// writer can meet from one cell to the next in a row.
+// Every text colour 0 to 31, in turn on each background 0 to 15 (8 to 15 blinking, as the
+// ANSI import keeps them), as a full block, a box corner and a letter, and a box in bright
+// and blinking colours: every colour change the writer can meet from one cell to the next.
 Design ColourChart() {
   Design d = BlankDesign({1, 79, 1, 24});
-  for (int back = 0; back <= 8; ++back) {
+  for (int back = 0; back <= 15; ++back) {
     const int row = 2 + back;
     for (int fore = 0; fore < 32; ++fore) {
       const std::string glyphs[] = {"\xDB", "\xC9", "W"};
@@ -107,20 +117,21 @@ Design ColourChart() {
       PutText(d, 2 + fore * 2, row, fore % 2 ? " " : "x", (fore * 7) % 32, back);
     }
   }
-  PutText(d, 5, 13, "\xC9\xCD\xCD\xCD\xCD\xBB", 14, 1);
-  PutText(d, 5, 14, "\xBA", 14, 1);
-  PutText(d, 6, 14, "Blink", 28, 4);
-  PutText(d, 11, 14, "\xBA", 14, 1);
-  PutText(d, 5, 15, "\xC8\xCD\xCD\xCD\xCD\xBC", 30, 8);
+  PutText(d, 5, 19, "\xC9\xCD\xCD\xCD\xCD\xBB", 14, 1);
+  PutText(d, 5, 20, "\xBA", 14, 1);
+  PutText(d, 6, 20, "Blink", 28, 4);
+  PutText(d, 11, 20, "\xBA", 14, 1);
+  PutText(d, 5, 21, "\xC8\xCD\xCD\xCD\xCD\xBC", 30, 8);
   return d;
 }
 
 TEST_F(AnsiRender, EveryColourOnEveryBackgroundLooksAsDesigned) {
   EXPECT_EQ(Differences(ColourChart(), false), std::vector<std::string>{});
+  EXPECT_EQ(Differences(ColourChart(), false, false), std::vector<std::string>{});
 }
 
 // Cells of random glyphs and blanks in random colours (text colours up to 63, backgrounds
-// 0 to 8).
+// 0 to 15).
 Design RandomCells() {
   Design d = BlankDesign({1, 79, 1, 24});
   const std::string glyphs = "  \xDB\xB0\xB1\xB2\xC4\xCD\xBA\xFE\x01\x03" "Aa#'$%";
@@ -132,12 +143,13 @@ Design RandomCells() {
   for (int row = 1; row <= 24; ++row)
     for (int col = 1; col <= 80; ++col)
       PutText(d, col, row, std::string(1, glyphs[next(static_cast<std::uint32_t>(glyphs.size()))]),
-              static_cast<int>(next(64)), static_cast<int>(next(9)));
+              static_cast<int>(next(64)), static_cast<int>(next(16)));
   return d;
 }
 
 TEST_F(AnsiRender, RandomCellsLookAsDesigned) {
   EXPECT_EQ(Differences(RandomCells(), true), std::vector<std::string>{});
+  EXPECT_EQ(Differences(RandomCells(), true, false), std::vector<std::string>{});
 }
 
 // The same files typed on the PC through its ANSI console driver (the system's own
@@ -153,7 +165,7 @@ std::vector<std::string> DriverDifferences(const Design& d) {
     for (int col = 1; col <= kGridColumns && cells.size() < 20; ++col) {
       const std::uint8_t ch = d.CharGrid.Get(col, row);
       const int fore = d.ForeGrid.Get(col, row), back = d.BackGrid.Get(col, row);
-      const int attr = (fore & 15) | ((back & 7) << 4) | (fore >= 16 ? 0x80 : 0);
+      const int attr = PcAttribute(fore, back);
       const bool blank = ch == ' ' || ch == 0 || ch == 255;
       const int mask = blank ? 0xF0 : 0xFF;
       const ScreenCell shown = s.screen.At(col, row);

@@ -46,9 +46,9 @@ TEST(AsciiWriter, ShapesOfTheUsedArea) {
 }
 
 TEST(AsciiWriter, LineBreakingBytesBecomeBlanksOthersStayRaw) {
-  Design d = BlankDesign({1, 6, 1, 1});
-  PutText(d, 1, 1, "\n\r\x1a\xFE\xDB\x01", 7);
-  EXPECT_EQ(BuildAsciiFile(d).bytes, "   \xFE\xDB\x01\r\n");
+  Design d = BlankDesign({1, 8, 1, 1});
+  PutText(d, 1, 1, "\n\r\x1a\xFE\xDB\x01\tX", 7);
+  EXPECT_EQ(BuildAsciiFile(d).bytes, "   \xFE\xDB\x01 X\r\n");
 }
 
 TEST(AsciiWriter, BlanksIsClampedToZeroAnd80) {

@@ -10,6 +10,7 @@
 #include "commands/input_fields.h"
 #include "support/basic_program.h"
 #include "support/pascal_program.h"
+#include "writers/basic_memory.h"
 #include "writers/basic_writer.h"
 #include "writers/row_walk.h"
 #include "writers/writer_test_support.h"
@@ -30,9 +31,8 @@ std::string Cell(std::uint8_t ch, int attr) {
 }
 
 // One line per cell of rows 1..24 that differs. Written cells must show the design's
-// character (the bytes PRINT acts on too: the program pokes them) and background; text (any character but a blank) its foreground and blink too,
-// since every row of these designs passes the text-up-to-cursor test. Every other cell must
-// be a blank.
+// character (the bytes PRINT acts on too: the program pokes them) and background; text (any
+// character but a blank) its own foreground and blink too. Every other cell must be a blank.
 std::vector<std::string> ScreenDifferences(const BasicRun& run, const Design& d) {
   std::vector<std::string> differences;
   const UsedArea& u = d.Used;
@@ -49,7 +49,8 @@ std::vector<std::string> ScreenDifferences(const BasicRun& run, const Design& d)
         const int fore = d.ForeGrid.Get(col, row), back = d.BackGrid.Get(col, row) & 7;
         if (got_ch != ch) same = false;
         if (((got_attr >> 4) & 7) != back) same = false;
-        const int want_fore = (fore & 15) | (fore >= 16 ? 0x80 : 0);
+        // Blinking for a text colour from 16 up or a background from 8 up.
+        const int want_fore = (fore & 15) | (fore >= 16 || d.BackGrid.Get(col, row) >= 8 ? 0x80 : 0);
         if (ch != 32 && (got_attr & 0x8F) != want_fore) same = false;
         want = Cell(ch, want_fore | back << 4);
       } else {
@@ -88,7 +89,6 @@ class BasicRunTest : public ::testing::Test {
     return test::RunBasicProgram(folder_.path(), "DEMO.BAS", program.bytes, keys, variables);
   }
 
- private:
   test::TempFolder folder_{"velm-bas"};
 };
 
@@ -101,7 +101,7 @@ TEST_F(BasicRunTest, ColoursCharactersAndQuotesComeOutAsDesigned) {
   for (int fore = 16; fore < 32; ++fore) PutText(d, 1 + 3 * (fore - 16), 4, "bl", fore);
   PutText(d, 60, 4, "x", 129);  // blinking blue
   PutText(d, 62, 4, "y", 47);
-  for (int back = 0; back <= 8; ++back) PutText(d, 1 + 4 * back, 5, " x ", 15, back);
+  for (int back = 0; back <= 15; ++back) PutText(d, 1 + 4 * back, 5, " x ", 15, back);
   PutText(d, 1, 6, "She said \"Hi\" and left", 14);
   PutText(d, 10, 6, "\"Hi\"", 12, 2);  // a colour change mid-row, on the quotes
   PutText(d, 1, 7, std::string(79, '"') + "!", 11);  // 79 quotes: a line past 255 characters
@@ -286,6 +286,82 @@ TEST_F(BasicRunTest, ColumnEightyAloneOnRows23And24StaysInPlace) {
   const BasicRun run = RunProgram(d);
   ExpectRanCleanly(run);
   EXPECT_EQ(ScreenDifferences(run, d), std::vector<std::string>{});
+}
+
+// The largest program the writer accepts runs: every cell of the screen in its own colours
+// (two lines each), an 80-character string field, a real field and as many integer fields as
+// the writer takes, each filled to its end. One field more is refused.
+TEST_F(BasicRunTest, TheLargestProgramTheWriterAcceptsRuns) {
+  Design d = BlankDesign({1, 80, 1, 24});
+  for (int row = 1; row <= 24; ++row)
+    for (int col = 1; col <= 80; ++col)
+      PutText(d, col, row, std::string(1, static_cast<char>('a' + (col + row) % 26)),
+              1 + (col + row) % 15, (col + 2 * row) % 8);
+  d.HasInputFields = true;
+  // All on the cells of row 24 from column 73, where the typed entries are then expected.
+  d.InputFields.Set(++d.InputFieldCount, BuildInputField(FieldType::String, 1, 24, "S", 80));
+  d.InputFields.Set(++d.InputFieldCount, BuildInputField(FieldType::Real, 73, 24, "R", 0));
+  std::string keys = std::string(80, 'x') + "\r" + "abc\r" + "-1.5E-38\r";
+  GeneratedFile program = BuildBasicProgram(d);
+  GeneratedFile one_more;
+  while (d.InputFieldCount < kTableSlots) {
+    Design more = d;
+    const int slot = ++more.InputFieldCount;
+    more.InputFields.Set(slot, BuildInputField(FieldType::Integer, 73, 24,
+                                               "N" + std::to_string(slot) + "%", 0));
+    one_more = BuildBasicProgram(more);
+    if (!one_more.refusal.empty()) break;
+    d = more;
+    program = one_more;
+    keys += "-32768\r";
+  }
+  ASSERT_TRUE(program.refusal.empty()) << program.refusal;
+  ASSERT_FALSE(one_more.refusal.empty()) << "every field fits: the limit is not reached";
+  EXPECT_TRUE(one_more.bytes.empty());
+  EXPECT_NE(one_more.refusal.find("BASICA"), std::string::npos) << one_more.refusal;
+  const std::string last = "N" + std::to_string(d.InputFieldCount) + "%";
+  const BasicRun run =
+      test::RunBasicProgram(folder_.path(), "DEMO.BAS", program.bytes, keys, {"S$", "R!", last}, 60);
+  ExpectRanCleanly(run);
+  EXPECT_EQ(run.variables.at("S$"), std::string(80, 'x'));
+  EXPECT_NEAR(std::stod(run.variables.at("R!")), -1.5e-38, 1e-43);
+  EXPECT_EQ(run.variables.at(last), "-32768");
+  Design shown = d;
+  const int fore = d.ForeGrid.Get(80, 24), back = d.BackGrid.Get(80, 24);  // the last COLOR
+  PutText(shown, 1, 24, std::string(72, 'x'), fore, back);
+  PutText(shown, 73, 24, "-32768  ", fore, back);
+  EXPECT_EQ(ScreenDifferences(run, shown), std::vector<std::string>{});
+}
+
+// The writer's count of the memory a loaded program takes is what PC-BASIC takes, for
+// programs with every kind of line the writer writes.
+TEST_F(BasicRunTest, TheWritersCountOfTheLoadedProgramIsWhatBasicTakes) {
+  Design colours = BlankDesign({1, 80, 1, 24});
+  for (int row = 1; row <= 24; row += 3)
+    for (int col = 1; col <= 80; ++col)
+      PutText(colours, col, row, std::string(1, static_cast<char>(33 + (col * row) % 200)),
+              1 + (col + row) % 31, (col / 7) % 9);
+  PutText(colours, 1, 5, std::string("a\x07" "b\x00" "c\x1a\x0d\"", 8), 10);
+  PutText(colours, 1, 6, std::string(80, '"'), 12);
+  Design fields = BlankDesign({1, 40, 1, 24});
+  PutText(fields, 1, 1, "Top row stays on top", 14);
+  fields.HasInputFields = true;
+  int row = 1;
+  for (const FieldType type : {FieldType::Integer, FieldType::Real, FieldType::String})
+    for (const char* name : {"", "A", "COUNT", "VERYLONGNAMEFORAVARIABLE123456789012345678901234"})
+      fields.InputFields.Set(++fields.InputFieldCount,
+                             BuildInputField(type, 3 * row, row, name, 5 * row));
+  fields.InputFields.Set(++fields.InputFieldCount, {"", "LOCATE 8,2:UPKEY%=0:INPUT; A%", "", ""});
+  std::string keys;
+  for (int field = 0; field < fields.InputFieldCount; ++field) keys += "1\r";
+  for (const Design& d : {BlankDesign({80, 0, 12, 12}), colours, fields}) {
+    const GeneratedFile program = BuildBasicProgram(d);
+    const BasicRun run = test::RunBasicProgram(folder_.path(), "DEMO.BAS", program.bytes, keys);
+    ASSERT_TRUE(run.ran) << run.log;
+    const long taken = static_cast<long>(kBasicaMemory) - run.free_after_load;
+    const long counted = static_cast<long>(BasicLoadedBytes(program.bytes));
+    EXPECT_EQ(counted, taken);
+  }
 }
 
 }  // namespace

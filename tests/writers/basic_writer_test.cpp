@@ -214,38 +214,48 @@ TEST(BasicColours, BlanksBeforeARowsTextStartNoForegroundChange) {
                                       "210 LOCATE 6,6:COLOR 9,0", "220 PRINT\" \""}));
 }
 
-TEST(BasicColours, ForegroundsAreWrittenAsTheColourTheCellShows) {
-  EXPECT_EQ(BasicForeground(7), 7);
-  EXPECT_EQ(BasicForeground(20), 20);
-  EXPECT_EQ(BasicForeground(129), 17);  // blinking blue
-  EXPECT_EQ(BasicForeground(47), 31);
-  Design d = BlankDesign({1, 3, 2, 2});
+TEST(BasicColours, ColoursAreWrittenAsTheCellShowsThem) {
+  // 129: blinking blue; grey on background 9: blinking grey on blue, then plain grey on blue.
+  Design d = BlankDesign({1, 4, 2, 2});
   PutText(d, 1, 2, "x", 129);
-  PutText(d, 2, 2, "yz", 7);
+  PutText(d, 2, 2, "y", 7, 9);
+  PutText(d, 3, 2, "z", 7, 1);
+  PutText(d, 4, 2, "w", 7, 17);  // out of range: blinking grey on blue
   const GeneratedFile program = BuildBasicProgram(d);
-  const std::vector<std::string> body = BodyLines(program);
-  EXPECT_EQ(SplitCrLf(program.bytes)[11], "60 COLOR 17,0");
-  EXPECT_EQ(body[2], "150 LOCATE 2,2:COLOR 7,0");
+  EXPECT_EQ(SplitCrLf(program.bytes)[11], "60 COLOR 17,1");
+  EXPECT_EQ(BodyLines(program),
+            (std::vector<std::string>{"130 LOCATE 2,1", "140 PRINT\"\"", "150 LOCATE 2,1:COLOR 17,0",
+                                      "160 PRINT\"x\"", "170 LOCATE 2,2:COLOR 23,1", "180 PRINT\"y\"",
+                                      "190 LOCATE 2,3:COLOR 7,1", "200 PRINT\"z\"",
+                                      "210 LOCATE 2,4:COLOR 23,1", "220 PRINT\"w\""}));
   EXPECT_EQ(program.CurFore, 7);
 }
 
-TEST(BasicLines, AProgramThatWouldReachLine40000IsRefused) {
+TEST(BasicLines, AProgramThatWouldReachLine40000OrOverfillBasicasMemoryIsRefused) {
   // Every cell of 24 rows but the first a new colour (two line numbers each) and 100 fields:
-  // the last field takes line 39990 and its UPKEY line 39995.
+  // the last field takes line 39990 and its UPKEY line 39995. The lines stay below 40000, but
+  // BASICA could not hold the program (it stopped with "Out of memory" at the fields).
   Design d = BlankDesign({1, 80, 1, 24});
   for (int row = 1; row <= 24; ++row)
     for (int col = 1; col <= 80; ++col) PutText(d, col, row, "x", 1 + (col + row) % 15);
   d.InputFieldCount = 100;
   for (int slot = 1; slot <= 100; ++slot)
     d.InputFields.Set(slot, {"", "LOCATE 1,1:INPUT; A%", "", ""});
-  const GeneratedFile fits = BuildBasicProgram(d);
-  EXPECT_TRUE(fits.refusal.empty());
-  EXPECT_NE(fits.bytes.find("\r\n39995 IF UPKEY% THEN GOTO 39980\r\n40000 END\r\n"), std::string::npos);
+  const GeneratedFile too_big = BuildBasicProgram(d);
+  EXPECT_TRUE(too_big.bytes.empty());
+  EXPECT_EQ(too_big.refusal.substr(0, 39), "Too much for BASICA: the program needs ");
+  EXPECT_NE(too_big.refusal.find(" of 60300 bytes. Nothing written."), std::string::npos);
+  EXPECT_LT(too_big.refusal.size(), 80u);  // it fits on the MessageLine
   // Black text in the first cell is one change more: the last field would be line 40010.
   d.ForeGrid.Set(1, 1, 0);
   const GeneratedFile refused = BuildBasicProgram(d);
   EXPECT_TRUE(refused.bytes.empty());
   EXPECT_NE(refused.refusal.find("40000"), std::string::npos);
+  // The same screen with three fields fits.
+  d.InputFieldCount = 3;
+  const GeneratedFile fits = BuildBasicProgram(d);
+  EXPECT_TRUE(fits.refusal.empty()) << fits.refusal;
+  EXPECT_NE(fits.bytes.find("\r\n40000 END\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -105,10 +105,12 @@ TEST(DbaseColours, Letters) {
   const Case cases[] = {{0, "N"}, {1, "B"}, {3, "BG"}, {6, "GR"}, {7, "W"}, {8, "N+"},
                         {14, "GR+"}, {15, "W+"}, {17, "B*"}, {30, "GR+*"}, {129, "B*"}};
   for (const Case& c : cases) EXPECT_EQ(DbaseColourLetters(c.colour), c.letters) << c.colour;
-  // A background shows as its colour mod 8: 8 is black.
+  // A background of 8 to 15 shows as its colour mod 8, blinking: 8 is blinking on black.
   Design d = BlankDesign({1, 2, 1, 1});
   PutText(d, 1, 1, "ab", 15, 8);
-  EXPECT_EQ(SplitCrLf(BuildDbaseProgram(d, true).bytes)[2], "   SET COLOR TO W+/N");
+  EXPECT_EQ(SplitCrLf(BuildDbaseProgram(d, true).bytes)[2], "   SET COLOR TO W+*/N");
+  PutText(d, 1, 1, "ab", 14, 201);  // out of range: its low byte, blinking on blue
+  EXPECT_EQ(SplitCrLf(BuildDbaseProgram(d, true).bytes)[2], "   SET COLOR TO GR+*/B");
 }
 
 TEST(PrologGolden, WorkedExample) {

@@ -174,6 +174,32 @@ TEST_F(PascalRun, TeletypeLinesAndInputFields) {
   EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
 }
 
+// Teletype lines come out as the editor plays them: each in its own text colour, black and
+// blinking among them, on black, though the design's last cell is yellow on blue.
+TEST_F(PascalRun, TeletypeLinesTypeInTheirOwnColoursOnBlack) {
+  Design d = test::BlankDesign({1, 20, 1, 20});
+  test::PutText(d, 1, 3, " Title on blue      ", 14, 1);  // to the last column
+  d.HasTeletype = true;
+  d.TeletypeCount = 3;
+  d.Teletypes.Set(1, {3, 8, 440, 1, 0, "black"});
+  d.Teletypes.Set(2, {3, 9, 440, 1, 20, "blinking red"});
+  d.Teletypes.Set(3, {3, 10, 440, 1, 14, "yellow"});
+  const SavedProgram saved = SaveThroughMenu(d, 40);
+  CompileAndStart(saved);
+  if (HasFatalFailure()) return;
+  PaneScreen shown;
+  ASSERT_TRUE(pane_.WaitForExit(10000, &shown)) << shown.RowText(8);
+  ExpectedScreen expected = ExpectedScreen::DrawnFrom(saved.design);
+  expected.PutText(3, 8, "black", 0, 0);
+  const std::string blinking = "blinking red";
+  for (std::size_t i = 0; i < blinking.size(); ++i) {
+    const auto ch = static_cast<std::uint8_t>(blinking[i]);
+    expected.Put(3 + static_cast<int>(i), 9, test::ExpectedCell{ch, ch == ' ' ? -1 : 4, 0, ch != ' '});
+  }
+  expected.PutText(3, 10, "yellow", 14, 0);
+  EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
+}
+
 TEST_F(PascalRun, InputRoutinesKeepExactlyWhatWasTyped) {
   Design d = test::BlankDesign({1, 40, 1, 10});
   test::PutText(d, 3, 3, "Name:", 14);

@@ -282,6 +282,9 @@ TEST(PascalTeletype, LongStatementGoesOnOverLinesOfAt127) {
     EXPECT_LE(line.size(), 127u) << line;
 }
 
+// Each line in its own text colour, 0 too, written before the first line and wherever it
+// changes; a blinking one (16 and up, or a number beyond a byte by its low byte) as 16 + its
+// colour mod 16.
 TEST(PascalTeletype, ColourLinesFollowForeWhateverTheColourAnswer) {
   struct Case {
     std::vector<int> fores;
@@ -289,10 +292,11 @@ TEST(PascalTeletype, ColourLinesFollowForeWhateverTheColourAnswer) {
   };
   const Case cases[] = {
       {{14, 14, 12}, {"TextColor(14);", "TextColor(12);"}},
-      {{0, 3}, {"TextColor(3);"}},
-      {{0}, {}},
+      {{0, 3}, {"TextColor(0);", "TextColor(3);"}},
+      {{0}, {"TextColor(0);"}},
       {{5, 0}, {"TextColor(5);", "TextColor(0);"}},
-      {{-12345}, {"TextColor(-1234);"}},
+      {{20, 129, 17}, {"TextColor(20);", "TextColor(17);"}},
+      {{-12345}, {"TextColor(23);"}},
   };
   for (const Case& c : cases) {
     Design d = BlankDesign({80, 0, 12, 12});
@@ -305,6 +309,24 @@ TEST(PascalTeletype, ColourLinesFollowForeWhateverTheColourAnswer) {
       if (line.rfind("TextColor(", 0) == 0) colour_lines.push_back(line);
     EXPECT_EQ(colour_lines, c.colour_lines) << c.fores.front();
   }
+}
+
+// The lines are typed on black, as the editor plays them: after rows that leave another
+// background in force, one TextBackground(0) comes before the first line.
+TEST(PascalTeletype, LinesAreTypedOnBlack) {
+  Design d = BlankDesign({1, 5, 3, 3});
+  PutText(d, 1, 3, "Menu ", 14, 1);
+  d.HasTeletype = true;
+  d.TeletypeCount = 2;
+  d.Teletypes.Set(1, {1, 5, 440, 1, 14, "a"});
+  d.Teletypes.Set(2, {1, 6, 440, 1, 0, "b"});
+  const std::vector<std::string> body = BodyLines(BuildPascalProgram(d, "T", kColourNoFast));
+  EXPECT_EQ(std::vector<std::string>(body.end() - 5, body.end()),
+            (std::vector<std::string>{"TextColor(14);", "TextBackground(0);", "TeleType(1,5,440,1,'a');",
+                                      "TextColor(0);", "TeleType(1,6,440,1,'b');"}));
+  // Without colour no background was set: none is written.
+  const std::vector<std::string> plain = BodyLines(BuildPascalProgram(d, "T", kNoColourNoFast));
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), "TextBackground(0);"), 0);
 }
 
 TEST(PascalHead, ProgramNamesBecomeIdentifiers) {

@@ -7,6 +7,7 @@
 
 #include "platform/dos_files.h"
 #include "support/headless_session.h"
+#include "support/save_session.h"
 #include "support/temp_folder.h"
 #include "writers/basic_writer.h"
 #include "writers/dbase_writer.h"
@@ -123,6 +124,33 @@ TEST_F(ProgramWriterKeys, ABasicProgramPastLine40000IsRefusedAndChangesNothing) 
   s.Loop("Sdemo{Enter}B");
   EXPECT_TRUE(fs::is_empty(folder_));
   EXPECT_EQ(s.ed.design.CurFore, 3);
+  EXPECT_GE(s.monitor.Bells(), 1);
+}
+
+TEST_F(ProgramWriterKeys, ABasicProgramTooBigForBasicasMemoryIsRefusedAndChangesNothing) {
+  test::RecordingSession s;
+  s.Start();
+  Design& d = s.ed.design;
+  // A new colour in every cell of 24 rows and 98 integer fields: the lines end at 39995,
+  // but BASICA could not hold the program and its variables.
+  for (int row = 1; row <= 24; ++row)
+    for (int col = 1; col <= 80; ++col) PutText(d, col, row, "x", 1 + (col + row) % 15);
+  d.HasInputFields = true;
+  d.InputFieldCount = 98;
+  for (int slot = 1; slot <= 98; ++slot)
+    d.InputFields.Set(slot, {"", "X= 1:Y=1:GOSUB 56000: A%=VAL(USER.STRING$)", "", ""});
+  d.Used = {1, 80, 1, 24};
+  s.ed.state.CursorCol = 40;
+  s.ed.design.CurFore = 3;
+  const Design before = s.ed.design;
+  s.Loop("Sdemo{Enter}B");
+  EXPECT_TRUE(fs::is_empty(folder_));
+  const std::string refusal = BuildBasicProgram(before).refusal;
+  EXPECT_EQ(refusal.substr(0, 39), "Too much for BASICA: the program needs ");
+  EXPECT_TRUE(s.monitor.ShownInOrder({refusal}));
+  EXPECT_EQ(s.ed.design.CurFore, 3);
+  EXPECT_EQ(s.ed.design.CharGrid, before.CharGrid);
+  EXPECT_EQ(s.ed.design.InputFields, before.InputFields);
   EXPECT_GE(s.monitor.Bells(), 1);
 }
 

@@ -103,25 +103,48 @@ TEST(WrittenRow, TextSpanTestsLookAtTheColumnBeingWritten) {
   }
 }
 
+// The colours a program sets for a cell: text colour & 15, plus 16 when the cell blinks (a
+// text colour from 16 up or a background from 8 up, of the low byte), background & 7.
+TEST(ProgramColoursOf, FollowTheOneAttributeRule) {
+  struct Case {
+    int fore, back;
+    ProgramColours want;
+  };
+  const Case cases[] = {
+      {7, 0, {7, 0}},    {14, 1, {14, 1}},   {0, 7, {0, 7}},     {20, 0, {20, 0}},
+      {7, 8, {23, 0}},   {7, 9, {23, 1}},    {15, 15, {31, 7}},  {31, 7, {31, 7}},
+      {129, 0, {17, 0}}, {47, 2, {31, 2}},   {7, 17, {23, 1}},   {0, 255, {16, 7}},
+      {256, 256, {0, 0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ProgramColoursOf(c.fore, c.back), c.want) << c.fore << " on " << c.back;
+}
+
 TEST(StartsForegroundChange, TextOrAForegroundOfItsOwnWhenTheSpanPasses) {
   struct Case {
     const char* what;
     std::uint8_t ch;
     std::int16_t fore;
+    std::int16_t back;
     bool span;
     bool starts;
   };
   const Case cases[] = {
-      {"text in a new colour", 'A', 12, true, true},
-      {"black text", 'A', 0, true, true},
-      {"a blank with a foreground", ' ', 12, true, true},
-      {"a blank in 0", ' ', 0, true, false},
-      {"the colour in force", 'A', 14, true, false},
-      {"span test fails", 'A', 12, false, false},
+      {"text in a new colour", 'A', 12, 1, true, true},
+      {"black text", 'A', 0, 1, true, true},
+      {"a blank with a foreground", ' ', 12, 1, true, true},
+      {"a blank in 0", ' ', 0, 1, true, false},
+      {"the colour in force", 'A', 14, 1, true, false},
+      {"the colour in force, another background", 'A', 14, 3, true, false},
+      {"the colour in force, blinking on background 9", 'A', 14, 9, true, true},
+      {"span test fails", 'A', 12, 1, false, false},
   };
-  const RunningColours running{14, 1};
+  RunningColours running;
+  running.fore = 14;
+  running.back = 1;
+  running.shown = ProgramColoursOf(14, 1);
   for (const Case& c : cases)
-    EXPECT_EQ(StartsForegroundChange({1, 1, c.ch, c.fore, 1}, running, c.span), c.starts) << c.what;
+    EXPECT_EQ(StartsForegroundChange({1, 1, c.ch, c.fore, c.back}, running, c.span), c.starts) << c.what;
 }
 
 }  // namespace

@@ -156,6 +156,29 @@ TEST_F(SaveMenuKeys, ASaveSaysWhatItWroteUntilTheNextKey) {
   }
 }
 
+// L imports a name holding ".ANS" as an ANSI screen, so F writes no design file under such a
+// name: the picture loaded from art1.ans stays as it was, and another name saves the design.
+TEST_F(SaveMenuKeys, FWritesNoDesignFileThatLWouldImportAsAPicture) {
+  const std::string picture = "\x1b[2;1H\x1b[1;33mAB";
+  {
+    FileError error;
+    ASSERT_TRUE(WriteWholeFile("art1.ans", picture, &error));
+  }
+  RecordingSession s;
+  s.Start();
+  s.Loop("Lart1.ans{Enter}");
+  EXPECT_EQ(s.ed.design.CharGrid.Get(1, 2), 'A');
+  s.Loop("Tx{Enter}" "Sart1.ans{Enter}F" "Sart1.ans.vsd{Enter}F");
+  EXPECT_TRUE(s.monitor.ShownInOrder({"Cannot write ART1.ANS: art1.ans is an ANSI screen name",
+                                      "Cannot write ART1.ANS.VSD: ART1.ANS.VSD is an ANSI screen name"}))
+      << ::testing::PrintToString(s.monitor.shown);
+  EXPECT_EQ(s.monitor.Bells(), 2);
+  EXPECT_EQ(Files(), std::vector<std::string>{"art1.ans"});
+  EXPECT_EQ(Read("art1.ans"), picture);
+  s.Loop("Sart1{Enter}F");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ART1.VSD", "art1.ans"}));
+}
+
 TEST_F(SaveMenuKeys, TheCreatingMessageNamesTheFile) {
   HeadlessSession s;
   s.Start();
