@@ -81,6 +81,7 @@ std::optional<FieldSpec> ReadFieldSpec(const InputField& field) {
     spec.col = (*numbers)[form.numbers - 2];
     spec.row = (*numbers)[form.numbers - 1];
     if (!CellGrid::Contains(spec.col, spec.row)) return std::nullopt;
+    if (form.type == FieldType::String) spec.stated_length = (*numbers)[0];
     const int wanted = form.type == FieldType::String ? (*numbers)[0] : kNumberFieldColumns;
     spec.length = std::clamp(wanted, 1, kGridColumns - spec.col + 1);
     spec.name = DbaseName(field.DbaseSnippet);

@@ -137,14 +137,6 @@ void WalkWrittenRows(const Design& design, const WriterBounds& bounds, RowWriter
   }
 }
 
-int InputFieldsInUse(const Design& design) {
-  return std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
-}
-
-int TeletypesInUse(const Design& design) {
-  return std::clamp<int>(design.TeletypeCount, 0, kTableSlots);
-}
-
 GeneratedFile FinishedFile(std::string bytes, const RunningColours& running) {
   GeneratedFile file;
   file.bytes = std::move(bytes);

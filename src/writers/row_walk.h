@@ -133,10 +133,6 @@ bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
 // every row ends with AfterEveryRow.
 void WalkWrittenRows(const Design& design, const WriterBounds& bounds, RowWriter& writer);
 
-// The numbers of input fields and teletype lines a writer walks: the counts clamped to the
-// tables' 100 slots.
-int InputFieldsInUse(const Design& design);
-int TeletypesInUse(const Design& design);
 
 // A generated file, built whole before anything is written, and what the editor takes from
 // it once it is written.
