@@ -9,9 +9,9 @@
 // no signals, no flow control), Backspace as 8 whichever code the terminal sends, Enter as 13,
 // Esc as 27. Cursor, editing and function keys arrive as their PC scan codes with `extended`
 // set; Alt-1 .. Alt-9 and Alt-0 (Esc followed at once by the digit) arrive as F1 .. F10, for
-// terminals that keep function keys for themselves. Other terminal keys are dropped. A key
-// that came at once after an Esc is seen by PollKey only after a WaitKey would take it, so
-// Esc and a letter typed together are Esc and then the letter. Where the terminal has
+// terminals that keep function keys for themselves. Other terminal keys are dropped. PollKey
+// does not see a key that came at once after an Esc (WaitKey takes it), so Esc and a letter
+// typed together are Esc and then the letter, not Esc with a key already waiting. Where the terminal has
 // bracketed paste it is turned on (and off wherever the terminal is given back): a paste
 // arrives as one piece of pasted text.
 //
