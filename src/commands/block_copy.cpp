@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "commands/input_fields.h"
+
 namespace velm {
 
 namespace {
@@ -95,6 +97,10 @@ void CopyBlock(Design& d, const EditorState& st) {
   }
   const int col_offset = st.DestCol - st.BlockLeftCol;
   const int row_offset = st.DestRow - st.BlockTopRow;
+  // A moved field goes where its first cell goes; a copy's marks are plain characters.
+  if (st.MoveBlock)
+    MoveInputFields(d, {st.BlockLeftCol, st.BlockRightCol, st.BlockTopRow, st.BlockBottomRow},
+                    col_offset, row_offset, {1, kLastPasteCol, 1, kLastPasteRow});
   for (int col = st.BlockLeftCol; col <= st.BlockRightCol; ++col) {
     for (int row = st.BlockTopRow; row <= st.BlockBottomRow; ++row) {
       auto target_col = static_cast<std::int16_t>(col + col_offset);

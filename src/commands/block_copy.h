@@ -22,7 +22,8 @@ bool WaitsForDestination(const EditorState& state);
 // (DestCol, DestRow). The block goes through a copy of its cells first, so an overlapping
 // destination receives the cells as they were; a move clears the source (blank, colour 14
 // on 0) before the paste. Target cells past column 79 or row 24 are dropped; the others land
-// in place and widen the UsedArea.
+// in place and widen the UsedArea. A move takes along every input field whose first cell lies
+// in the block (MoveInputFields); a copy leaves the fields as they are.
 void CopyBlock(Design& design, const EditorState& state);
 
 }  // namespace velm

@@ -1,6 +1,7 @@
 #include "commands/input_fields.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace velm {
@@ -77,10 +78,15 @@ std::string_view BasicTypeSuffix(FieldType type, std::string_view base) {
   return TypeSuffix(type);
 }
 
-// The BASIC name cut so that `fixed` characters and it fit in 80, its suffix kept.
+// The BASIC name cut so that `fixed` characters and it fit in 80, its suffix kept: the name's
+// own (one of the field's type) as well as one added.
 std::string BasicNameThatFits(FieldType type, std::string_view name, std::size_t fixed) {
-  const std::string_view base = BasicBaseName(type, name);
-  const std::string_view suffix = BasicTypeSuffix(type, base);
+  std::string_view base = BasicBaseName(type, name);
+  std::string_view suffix = BasicTypeSuffix(type, base);
+  if (suffix.empty() && !base.empty() && IsBasicSuffix(base.back())) {
+    suffix = base.substr(base.size() - 1);
+    base.remove_suffix(1);
+  }
   return std::string(NameThatFits(base, fixed + suffix.size(), 1)) + std::string(suffix);
 }
 
@@ -144,6 +150,77 @@ InputField BuildInputField(FieldType type, int col, int row, std::string_view ty
   field.DbaseSnippet = CutText(field.DbaseSnippet);
   field.PrologSnippet = CutText(field.PrologSnippet);
   return field;
+}
+
+namespace {
+
+// The variable a BASIC snippet assigns, as the I command writes it: after the call and before
+// the assignment of the value, or after an older snippet's INPUT.
+std::string_view BasicName(std::string_view snippet) {
+  constexpr std::string_view kTails[] = {"=VAL(USER.STRING$)", "=USER.STRING$"};
+  for (const std::string_view tail : kTails) {
+    const std::size_t from = snippet.rfind(": ");
+    if (snippet.size() >= tail.size() && snippet.substr(snippet.size() - tail.size()) == tail &&
+        from != std::string_view::npos && from + 2 <= snippet.size() - tail.size())
+      return snippet.substr(from + 2, snippet.size() - tail.size() - from - 2);
+  }
+  for (const std::string_view input : {std::string_view("INPUT; "), std::string_view("INPUT ")}) {
+    const std::size_t at = snippet.rfind(input);
+    if (at != std::string_view::npos) return snippet.substr(at + input.size());
+  }
+  return {};
+}
+
+// The name typed at I, as far as the snippets keep it: the dBASE one, or the BASIC one where
+// a long name was cut shorter in dBASE (the BASIC name is that name's start, with the type's
+// suffix added).
+std::string TypedName(const FieldSpec& spec, std::string_view basic) {
+  if (!basic.empty() && IsBasicSuffix(basic.back())) basic.remove_suffix(1);
+  if (basic.size() > spec.name.size() && basic.substr(0, spec.name.size()) == spec.name)
+    return std::string(basic);
+  return spec.name;
+}
+
+bool Inside(const CellRange& area, int col, int row) {
+  return col >= area.first_col && col <= area.last_col && row >= area.first_row &&
+         row <= area.last_row;
+}
+
+// Drops slot `slot`: the later fields move up one slot each.
+void DropField(Design& d, int slot) {
+  const int held = InputFieldsInUse(d);
+  for (int later = slot; later < held; ++later)
+    d.InputFields.Set(later, d.InputFields.Get(later + 1));
+  d.InputFieldCount = static_cast<std::int16_t>(held - 1);
+}
+
+// The field of `slot` when ReadFieldSpec reads it, with its first cell in `area`.
+std::optional<FieldSpec> FieldIn(const Design& d, int slot, const CellRange& area) {
+  std::optional<FieldSpec> spec = ReadFieldSpec(d.InputFields.Get(slot));
+  if (!spec || !Inside(area, spec->col, spec->row)) return std::nullopt;
+  return spec;
+}
+
+}  // namespace
+
+void MoveInputFields(Design& d, const CellRange& block, int col_offset, int row_offset,
+                     const CellRange& landing) {
+  for (int slot = InputFieldsInUse(d); slot >= 1; --slot) {
+    const std::optional<FieldSpec> spec = FieldIn(d, slot, block);
+    if (!spec) continue;
+    const int col = spec->col + col_offset, row = spec->row + row_offset;
+    if (!Inside(landing, col, row)) {
+      DropField(d, slot);
+      continue;
+    }
+    const std::string name = TypedName(*spec, BasicName(d.InputFields.Get(slot).BasicSnippet));
+    d.InputFields.Set(slot, BuildInputField(spec->type, col, row, name, spec->stated_length));
+  }
+}
+
+void RemoveInputFields(Design& d, const CellRange& area) {
+  for (int slot = InputFieldsInUse(d); slot >= 1; --slot)
+    if (FieldIn(d, slot, area)) DropField(d, slot);
 }
 
 void HandleInputFieldKey(Editor& ed) { AddInputField(ed, ed.state.CursorCol, ed.state.CursorRow); }

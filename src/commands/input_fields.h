@@ -2,6 +2,7 @@
 // Input fields: spots where the generated program reads a value. The I command records the
 // field as four ready-made snippets (Pascal, BASIC, dBASE, Prolog) that the writers copy out;
 // only a String field leaves a trace in the grids, its cells marked with character 254.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,18 @@ std::string BasicVariableName(FieldType type, std::string_view name);
 // Other snippets are cut to their first 80 characters.
 InputField BuildInputField(FieldType type, int col, int row, std::string_view var_name,
                            int length);
+
+// A Ctrl-K move: every field whose first cell lies in `block` follows that cell by the
+// offsets, its four snippets rebuilt there as the I command builds them (same type, length
+// and name). A field whose first cell lands outside `landing` (where the move pastes no
+// cell) goes with that cell. Fields are read with ReadFieldSpec: records it cannot read (not
+// the I command's, or off the grid) stay as they are.
+void MoveInputFields(Design& design, const CellRange& block, int col_offset, int row_offset,
+                     const CellRange& landing);
+
+// An erase: every field whose first cell lies in `area` is removed, the later ones moving up
+// one slot each, so the rest keep their order.
+void RemoveInputFields(Design& design, const CellRange& area);
 
 void HandleInputFieldKey(Editor& ed);  // I: AddInputField at the cursor
 

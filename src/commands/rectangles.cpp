@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "commands/input_fields.h"
+
 namespace velm {
 
 namespace {
@@ -149,6 +151,8 @@ void EraseArea(Editor& ed, int c1, int c2, int r1, int r2) {
       WriteCell(ed, col, row, kBlank);
     }
   }
+  // A field goes with its first cell.
+  RemoveInputFields(d, area);
 }
 
 void EraseAll(Editor& ed) {

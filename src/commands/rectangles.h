@@ -33,7 +33,8 @@ bool WaitsForCorner(const EditorState& state);
 void DrawBox(Editor& ed, int c1, int r1, int c2, int r2, std::uint8_t style, bool store);
 
 // Columns c1..c2 and rows r1..r2 become blanks with ForeGrid := CurBack; BackGrid is kept.
-// The screen shows blanks in CurFore on CurBack. Cells off the grid are skipped.
+// The screen shows blanks in CurFore on CurBack. Cells off the grid are skipped. An input
+// field whose first cell is erased is removed (RemoveInputFields).
 void EraseArea(Editor& ed, int c1, int c2, int r1, int r2);
 
 // Asks "Are you sure you want to erase the screen and start over? (Y/N)"; on Yes the design is

@@ -113,6 +113,14 @@ CellRange OnGrid(const UsedArea& used) {
   return OnGrid(used.FirstCol, used.LastCol, used.FirstRow, used.LastRow);
 }
 
+int InputFieldsInUse(const Design& design) {
+  return std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
+}
+
+int TeletypesInUse(const Design& design) {
+  return std::clamp<int>(design.TeletypeCount, 0, kTableSlots);
+}
+
 void StoreColours(Design& design, int col, int row, int fore, int back) {
   design.ForeGrid.Set(col, row, LowByte(fore));
   design.BackGrid.Set(col, row, LowByte(back));

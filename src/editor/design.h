@@ -293,6 +293,11 @@ struct CellRange {
 CellRange OnGrid(int first_col, int last_col, int first_row, int last_row);
 CellRange OnGrid(const UsedArea& used);
 
+// The numbers of input fields and teletype lines in use: the counts clamped to the tables'
+// 100 slots, whatever a loaded design brought.
+int InputFieldsInUse(const Design& design);
+int TeletypesInUse(const Design& design);
+
 // The byte a number is stored as in a grid: its low 8 bits.
 constexpr std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 

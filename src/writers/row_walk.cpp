@@ -169,14 +169,6 @@ std::optional<ProgramColours> InputFieldColours(const Design& design, int slot) 
   return ProgramColoursOf(design.ForeGrid.Get(*col, *row), design.BackGrid.Get(*col, *row));
 }
 
-int InputFieldsInUse(const Design& design) {
-  return std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
-}
-
-int TeletypesInUse(const Design& design) {
-  return std::clamp<int>(design.TeletypeCount, 0, kTableSlots);
-}
-
 GeneratedFile FinishedFile(std::string bytes, const RunningColours& running) {
   GeneratedFile file;
   file.bytes = std::move(bytes);
