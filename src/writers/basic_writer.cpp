@@ -173,6 +173,26 @@ void PutColours(OutputText& out, const RunningColours& running) {
   out.EndLine();
 }
 
+// Whether some input field is typed in colours other than those in force when its line is
+// reached. Then every field line sets its field's colours, since the up arrow goes back to
+// the line of the field before.
+bool FieldsNeedColours(const Design& design, ProgramColours in_force) {
+  bool differ = false;
+  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
+    const std::optional<ProgramColours> wanted = InputFieldColours(design, slot);
+    if (!wanted) continue;
+    differ = differ || *wanted != in_force;
+    in_force = *wanted;
+  }
+  return differ;
+}
+
+// At the start of an input field's line: "COLOR " and the colours of the field's first cell,
+// then ":" before the field's own statements.
+void PutFieldColours(OutputText& out, const std::optional<ProgramColours>& wanted) {
+  if (wanted) out.Put("COLOR ").PutNumber(wanted->text).Put(",").PutNumber(wanted->back).Put(":");
+}
+
 // The screen rows. Each print is built as one program line so its length can be kept within
 // BASICA's limit.
 class BasicRows : public RowWriter {
@@ -295,9 +315,12 @@ GeneratedFile BuildBasicProgram(const Design& design) {
   WalkWrittenRows(design, ClampedBounds(design.Used), rows);
 
   int last_line = line - kLineStep;
+  const bool fields_set_colours = FieldsNeedColours(design, running.shown);
   for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
     line += kLineStep;
-    out.PutNumber(line).Put(" ").Put(design.InputFields.Get(slot).BasicSnippet).EndLine();
+    out.PutNumber(line).Put(" ");
+    if (fields_set_colours) PutFieldColours(out, InputFieldColours(design, slot));
+    out.Put(design.InputFields.Get(slot).BasicSnippet).EndLine();
     last_line = line;
     if (slot >= 2) {
       out.PutNumber(line + 5).Put(" IF UPKEY% THEN GOTO ").PutNumber(line - kLineStep).EndLine();

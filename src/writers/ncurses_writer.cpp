@@ -33,11 +33,6 @@ std::string CLiteral(std::string_view text) {
   return out + "\"";
 }
 
-std::string Hex(std::uint8_t value) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[value >> 4] + kDigits[value & 15];
-}
-
 std::string Number(int value) { return std::to_string(value); }
 
 // The lines of the program that do not depend on the design, up to the tables.
@@ -216,7 +211,7 @@ void PutScreenTable(std::string& out, const std::vector<ScreenRun>& runs) {
   out += "struct screen_run {\n    short row, col;\n    unsigned char colour;\n    const char *text;\n};\n\n";
   out += "static const struct screen_run screen_runs[] = {\n";
   for (const ScreenRun& run : runs)
-    out += "    {" + Number(run.row) + ", " + Number(run.col) + ", " + Hex(run.attribute) + ", " +
+    out += "    {" + Number(run.row) + ", " + Number(run.col) + ", " + AttributeLiteral(run.attribute) + ", " +
            CLiteral(run.glyphs) + "},\n";
   out += "};\n\n";
 }
@@ -228,7 +223,7 @@ void PutTeletypeTable(std::string& out, const std::vector<TeletypeRun>& lines) {
   out += "static const struct teletype_line teletype_lines[] = {\n";
   for (const TeletypeRun& line : lines)
     out += "    {" + Number(line.row) + ", " + Number(line.col) + ", " + Number(line.frequency) +
-           ", " + Number(line.delay_ms) + ", " + Hex(line.attribute) + ", " + CLiteral(line.glyphs) +
+           ", " + Number(line.delay_ms) + ", " + AttributeLiteral(line.attribute) + ", " + CLiteral(line.glyphs) +
            "},\n";
   out += "};\n\n";
 }
@@ -253,8 +248,7 @@ void PutFieldTable(std::string& out, const Design& design, const std::vector<Fie
   for (const FieldSpec& field : fields)
     out += "    {" + std::string(KindName(field.type)) + ", " + Number(field.row) + ", " +
            Number(field.col) + ", " + Number(field.length) + ", " +
-           Hex(ShownAttribute(design.ForeGrid.Get(field.col, field.row),
-                              design.BackGrid.Get(field.col, field.row))) +
+           AttributeLiteral(DesignCellAttribute(design, field.col, field.row)) +
            "},\n";
   out += "};\n\n";
 }

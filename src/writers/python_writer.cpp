@@ -28,11 +28,6 @@ std::string PythonLiteral(std::string_view text) {
   return out + "\"";
 }
 
-std::string Hex(std::uint8_t value) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[value >> 4] + kDigits[value & 15];
-}
-
 std::string Number(int value) { return std::to_string(value); }
 
 std::string_view KindName(FieldType type) {
@@ -232,14 +227,14 @@ std::string BuildPythonModule(const Design& design, std::string_view program_nam
          "# bits 4-6, blinking in bit 7), row and column counted from 1.\n";
   out += "SCREEN = [\n";
   for (const ScreenRun& run : DesignRuns(design))
-    out += "    (" + Number(run.row) + ", " + Number(run.col) + ", " + Hex(run.attribute) + ", " +
+    out += "    (" + Number(run.row) + ", " + Number(run.col) + ", " + AttributeLiteral(run.attribute) + ", " +
            PythonLiteral(run.glyphs) + "),\n";
   out += "]\n\n";
   out += "# The teletype lines: row, column, tone (0: none), delay in ms, attribute, text.\n";
   out += "TELETYPE = [\n";
   for (const TeletypeRun& line : DesignTeletypeRuns(design))
     out += "    (" + Number(line.row) + ", " + Number(line.col) + ", " + Number(line.frequency) +
-           ", " + Number(line.delay_ms) + ", " + Hex(line.attribute) + ", " +
+           ", " + Number(line.delay_ms) + ", " + AttributeLiteral(line.attribute) + ", " +
            PythonLiteral(line.glyphs) + "),\n";
   out += "]\n\n";
   out += "# The input fields: name, kind, row, column, length, attribute.\n";
@@ -247,8 +242,7 @@ std::string BuildPythonModule(const Design& design, std::string_view program_nam
   for (const FieldSpec& field : DesignFields(design))
     out += "    (\"" + field.identifier + "\", \"" + std::string(KindName(field.type)) + "\", " +
            Number(field.row) + ", " + Number(field.col) + ", " + Number(field.length) + ", " +
-           Hex(ShownAttribute(design.ForeGrid.Get(field.col, field.row),
-                              design.BackGrid.Get(field.col, field.row))) +
+           AttributeLiteral(DesignCellAttribute(design, field.col, field.row)) +
            "),\n";
   out += "]\n";
   out += kCode;

@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/screen_memory.h"
 
 namespace velm {
 
-std::uint8_t ShownAttribute(int fore, int back) {
-  const bool blink = (fore & 0xFF) >= 16 || (back & 0xFF) >= 8;
-  return static_cast<std::uint8_t>((fore & 15) | (back & 7) << 4 | (blink ? 0x80 : 0));
+std::uint8_t DesignCellAttribute(const Design& design, int col, int row) {
+  return CellAttribute(design.ForeGrid.Get(col, row), design.BackGrid.Get(col, row));
+}
+
+std::string AttributeLiteral(std::uint8_t attribute) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[attribute >> 4] + kDigits[attribute & 15];
 }
 
 namespace {
@@ -26,8 +31,7 @@ std::vector<ScreenRun> DesignRuns(const Design& design) {
   const CellRange area = OnGrid(design.Used.FirstCol, design.Used.LastCol, 1, design.Used.LastRow);
   for (int row = area.first_row; row <= area.last_row; ++row) {
     for (int col = area.first_col; col <= area.last_col; ++col) {
-      const std::uint8_t attribute =
-          ShownAttribute(design.ForeGrid.Get(col, row), design.BackGrid.Get(col, row));
+      const std::uint8_t attribute = DesignCellAttribute(design, col, row);
       if (col == area.first_col || runs.back().attribute != attribute)
         runs.push_back({row, col, attribute, {}, {}});
       const std::uint8_t byte = design.CharGrid.Get(col, row);
@@ -49,7 +53,7 @@ std::vector<TeletypeRun> DesignTeletypeRuns(const Design& design) {
     run.col = line.Col;
     run.frequency = std::max<int>(line.Frequency, 0);
     run.delay_ms = std::max<int>(line.DelayFactor, 0);
-    run.attribute = ShownAttribute(line.Fore, 0);
+    run.attribute = CellAttribute(line.Fore, 0);
     const std::size_t room = static_cast<std::size_t>(kGridColumns - line.Col + 1);
     for (const char c : std::string_view(line.Text).substr(0, std::min(room, line.Text.size())))
       run.glyphs += GlyphOf(static_cast<std::uint8_t>(c));

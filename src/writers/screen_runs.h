@@ -11,10 +11,11 @@
 
 namespace velm {
 
-// A cell's colours as the screen shows them, as an attribute byte: text colour fore & 15 in
-// bits 0-3, background back & 7 in bits 4-6, bit 7 blinking when fore >= 16 or back >= 8
-// (only the low bytes count).
-std::uint8_t ShownAttribute(int fore, int back);
+// The attribute (CellAttribute, the one rule for colours) of the design's cell at (col, row).
+std::uint8_t DesignCellAttribute(const Design& design, int col, int row);
+
+// An attribute as C and Python write it: 0x1F.
+std::string AttributeLiteral(std::uint8_t attribute);
 
 // Cells side by side on one row in one attribute.
 struct ScreenRun {
