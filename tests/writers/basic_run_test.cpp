@@ -321,6 +321,8 @@ TEST_F(BasicRunTest, StringFieldsInColumn80AfterAFullRowStayInTheirCells) {
   Design d = BlankDesign({1, 80, 1, 24});
   PutText(d, 1, 1, "Top row stays on top", 14);
   PutText(d, 1, 24, std::string(80, '-'), 14);
+  PutText(d, 80, 10, "\xFE", 14);  // the fields' marks, as I leaves them
+  PutText(d, 80, 23, "\xFE", 14);
   d.HasInputFields = true;
   d.InputFields.Set(++d.InputFieldCount, BuildInputField(FieldType::String, 80, 10, "A", 1));
   d.InputFields.Set(++d.InputFieldCount, BuildInputField(FieldType::String, 80, 23, "B", 1));
