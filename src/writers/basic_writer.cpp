@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editor/field_spec.h"
 #include "writers/basic_memory.h"
 #include "writers/output_text.h"
 
@@ -43,13 +45,20 @@ constexpr std::array<std::string_view, 11> kHead = {
 //   row instead (on row 24 scrolling the screen);
 // - 50200 lets a backspace in an empty field go by (LEFT$ with -1 stopped the program);
 // - 50245 ends with a semicolon so that a field on row 24 does not scroll the screen.
+// In a program with a string field in column 80, 50120 is kStringEntryFromColumn1 instead.
+constexpr std::string_view kStringEntry = "50120 USER.STRING$ = \"\":TEMP$=\"\" ' NULL STRING";
+// The cursor may still wait to wrap after a print into column 80 (the last row, a field
+// before): a LOCATE into column 80 keeps it waiting, and the field's first cursor block would
+// go to the next row, on row 24 scrolling the screen. A LOCATE into column 1 ends the wait.
+constexpr std::string_view kStringEntryFromColumn1 =
+    "50120 LOCATE X,1:USER.STRING$ = \"\":TEMP$=\"\" ' NULL STRING";
 constexpr std::array<std::string_view, 29> kStringSubroutine = {
     "50000 '",
     "50080  '****************************************************",
     "50090  '* SUBROUTINE FOR STRING INPUT WITH LENGTH CHECKING *",
     "50100  '****************************************************",
     "50110 '",
-    "50120 USER.STRING$ = \"\":TEMP$=\"\" ' NULL STRING",
+    kStringEntry,
     "50140 I = 0:IF STRING.LENGTH% < 0 THEN STRING.LENGTH% = 0",
     "50145 IF STRING.LENGTH% > 81-Y THEN STRING.LENGTH% = 81-Y",
     "50150 WHILE I <= STRING.LENGTH%+1 AND TEMP$ <> CHR$(13)",
@@ -325,15 +334,20 @@ GeneratedFile BuildBasicProgram(const Design& design) {
     return refused;
   }
 
-  out.Line("40000 END");
-  for (const std::string_view text : kStringSubroutine) out.Line(text);
-  bool number_input = false;
+  bool number_input = false, string_in_column_80 = false;
   std::size_t variables = kRunningReserve;
   for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
-    const bool number = CallsNumberInput(design.InputFields.Get(slot));
+    const InputField field = design.InputFields.Get(slot);
+    const bool number = CallsNumberInput(field);
     number_input = number_input || number;
     variables += number ? kNumberFieldReserve : kStringFieldReserve;
+    const std::optional<FieldSpec> spec = ReadFieldSpec(field);
+    string_in_column_80 = string_in_column_80 || (spec && spec->type == FieldType::String &&
+                                                  spec->col == kGridColumns);
   }
+  out.Line("40000 END");
+  for (const std::string_view text : kStringSubroutine)
+    out.Line(text == kStringEntry && string_in_column_80 ? kStringEntryFromColumn1 : text);
   if (number_input)
     for (const std::string_view text : kNumberSubroutine) out.Line(text);
 

@@ -315,6 +315,27 @@ TEST_F(BasicRunTest, ColumnEightyAloneOnRows23And24StaysInPlace) {
   EXPECT_EQ(ScreenDifferences(run, d), std::vector<std::string>{});
 }
 
+// String fields in column 80 after a print that filled column 80 (row 24, and the field
+// before): each field's cursor block and entry stay in its cell, the screen does not scroll.
+TEST_F(BasicRunTest, StringFieldsInColumn80AfterAFullRowStayInTheirCells) {
+  Design d = BlankDesign({1, 80, 1, 24});
+  PutText(d, 1, 1, "Top row stays on top", 14);
+  PutText(d, 1, 24, std::string(80, '-'), 14);
+  PutText(d, 80, 10, "\xFE", 14);  // the fields' marks, as I leaves them
+  PutText(d, 80, 23, "\xFE", 14);
+  d.HasInputFields = true;
+  d.InputFields.Set(++d.InputFieldCount, BuildInputField(FieldType::String, 80, 10, "A", 1));
+  d.InputFields.Set(++d.InputFieldCount, BuildInputField(FieldType::String, 80, 23, "B", 1));
+  const BasicRun run = RunProgram(d, "x\r" "y\r", {"A$", "B$"});
+  ExpectRanCleanly(run);
+  EXPECT_EQ(run.variables.at("A$"), "x");
+  EXPECT_EQ(run.variables.at("B$"), "y");
+  Design shown = d;
+  PutText(shown, 80, 10, "x", 14);
+  PutText(shown, 80, 23, "y", 14);
+  EXPECT_EQ(ScreenDifferences(run, shown), std::vector<std::string>{});
+}
+
 // The largest program the writer accepts runs: every cell of the screen in its own colours
 // (two lines each), an 80-character string field, a real field and as many integer fields as
 // the writer takes, each filled to its end. One field more is refused.

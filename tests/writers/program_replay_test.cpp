@@ -61,7 +61,8 @@ std::vector<std::string> Differences(const ReplayScreen& screen, const Design& d
       const std::uint8_t ch = d.CharGrid.Get(col, row);
       if (ch == 32) continue;
       const int fore = d.ForeGrid.Get(col, row), back = d.BackGrid.Get(col, row);
-      const int want = (fore & 15) | (back & 7) << 4 | ((fore & 16) || (back & 8) ? 0x80 : 0);
+      const bool blink = (fore & 0xFF) >= 16 || (back & 0xFF) >= 8;
+      const int want = (fore & 15) | (back & 7) << 4 | (blink ? 0x80 : 0);
       const ReplayScreen::Cell got = screen.At(col, row);
       if (got.ch != ch || got.attr != want)
         differences.push_back("col " + std::to_string(col) + " row " + std::to_string(row) + ": got '" +
@@ -210,6 +211,17 @@ TEST(ProgramReplay, FieldsAreTypedInTheColoursOfTheirFirstCell) {
   const std::vector<ReplayScreen::Field> want = {{8, 3, 0x0E}, {8, 5, 0x9B}, {8, 6, 0x07}};
   EXPECT_EQ(ReplayDbase(BuildDbaseProgram(d, true).bytes).fields, want);
   EXPECT_EQ(ReplayProlog(BuildPrologProgram(d).bytes).fields, want);
+}
+
+// Colours a hand-written design file can hold beyond 31 and 15 are shown by the rule on their
+// low byte, and every statement stays one the target takes (the replays fail on letters or
+// attributes out of range).
+TEST(ProgramReplay, ColoursBeyondTheirRangeFollowTheRuleOnTheirLowByte) {
+  Design d = BlankDesign({1, 8, 2, 2});
+  const int colours[][2] = {{33, 0}, {200, 1}, {255, 255}, {64, 17}, {7, 200}, {47, 15}, {129, 8}, {0, 250}};
+  for (int i = 0; i < 8; ++i) PutText(d, 1 + i, 2, "x", colours[i][0], colours[i][1]);
+  EXPECT_EQ(Differences(ReplayDbase(BuildDbaseProgram(d, true).bytes), d), std::vector<std::string>{});
+  EXPECT_EQ(Differences(ReplayProlog(BuildPrologProgram(d).bytes), d), std::vector<std::string>{});
 }
 
 TEST(ProgramReplay, QuotesAndAwkwardBytesKeepTheirColumns) {
