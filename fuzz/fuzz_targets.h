@@ -136,13 +136,16 @@ inline void FuzzKeyDecoder(std::string_view bytes) {
   if (bytes.empty()) return;
   const std::size_t split = static_cast<unsigned char>(bytes[0]) % bytes.size();
   bytes.remove_prefix(1);
-  const KeyDecoder decoder({{"\x1b[99~", KeyEvent{59, true}}});  // a declared sequence too
+  const KeyDecoder decoder({{"\x1b[99~", KeyEvent{FunctionKey(1)}}});  // a declared sequence too
   std::vector<KeyEvent> whole;
   Require(decoder.Decode(bytes, true, whole) == bytes.size(), "at the end every byte is used");
   std::vector<KeyEvent> pieces;
   const std::string_view first = bytes.substr(0, std::min(split, bytes.size()));
   const std::size_t used = decoder.Decode(first, false, pieces);
-  Require(used <= first.size() && first.size() - used <= 64, "only a short unfinished key waits");
+  // A paste waits for its end however long it is; any other unfinished key is short.
+  const bool paste_waits = first.substr(used).starts_with("\x1b[200~");
+  Require(used <= first.size() && (first.size() - used <= 64 || paste_waits),
+          "only a short unfinished key or a paste waits");
   const std::string rest = std::string(first.substr(used)) + std::string(bytes.substr(first.size()));
   decoder.Decode(rest, true, pieces);
   Require(pieces == whole, "keys do not depend on how the bytes arrive");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace velm {
 
@@ -155,39 +154,6 @@ InputField BuildInputField(FieldType type, int col, int row, std::string_view ty
 
 namespace {
 
-// The whole numbers that `text` holds after `prefix`, separated by commas and closed by ");",
-// as the Pascal snippets give them; empty unless the text is exactly that.
-std::optional<std::vector<int>> SnippetNumbers(std::string_view text, std::string_view prefix) {
-  if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
-  text.remove_prefix(prefix.size());
-  std::vector<int> numbers;
-  while (true) {
-    std::size_t at = 0;
-    const bool negative = at < text.size() && text[at] == '-';
-    if (negative) ++at;
-    long value = 0;
-    const std::size_t digits_from = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 100000)
-      value = value * 10 + (text[at++] - '0');
-    if (at == digits_from || value >= 100000) return std::nullopt;
-    numbers.push_back(static_cast<int>(negative ? -value : value));
-    text.remove_prefix(at);
-    if (text == ");") return numbers;
-    if (text.empty() || text[0] != ',') return std::nullopt;
-    text.remove_prefix(1);
-  }
-}
-
-// The name of "STORE ... TO NAME", LF CR, "@ ... GET NAME".
-std::optional<std::string> DbaseName(std::string_view snippet) {
-  constexpr std::string_view to = " TO ";
-  const std::size_t brk = snippet.find(kDbaseBreak);
-  const std::size_t at = snippet.find(to);
-  if (brk == std::string_view::npos || at == std::string_view::npos || at > brk)
-    return std::nullopt;
-  return std::string(snippet.substr(at + to.size(), brk - at - to.size()));
-}
-
 // The variable a BASIC snippet assigns, as the I command writes it: after the call and before
 // the assignment of the value, or after an older snippet's INPUT.
 std::string_view BasicName(std::string_view snippet) {
@@ -208,13 +174,12 @@ std::string_view BasicName(std::string_view snippet) {
 // The name typed at I, as far as the snippets keep it: the dBASE one, or the BASIC one where
 // a long name was cut shorter in dBASE (the BASIC name is that name's start, with the type's
 // suffix added).
-std::string TypedName(std::string dbase, std::string_view basic) {
+std::string TypedName(const FieldSpec& spec, std::string_view basic) {
   if (!basic.empty() && IsBasicSuffix(basic.back())) basic.remove_suffix(1);
-  if (basic.size() > dbase.size() && basic.substr(0, dbase.size()) == dbase) return std::string(basic);
-  return dbase;
+  if (basic.size() > spec.name.size() && basic.substr(0, spec.name.size()) == spec.name)
+    return std::string(basic);
+  return spec.name;
 }
-
-bool OnGrid(int col, int row) { return CellGrid::Contains(col, row); }
 
 bool Inside(const CellRange& area, int col, int row) {
   return col >= area.first_col && col <= area.last_col && row >= area.first_row &&
@@ -223,57 +188,33 @@ bool Inside(const CellRange& area, int col, int row) {
 
 // Drops slot `slot`: the later fields move up one slot each.
 void DropField(Design& d, int slot) {
-  for (int later = slot; later < d.InputFieldCount; ++later)
+  const int held = InputFieldsInUse(d);
+  for (int later = slot; later < held; ++later)
     d.InputFields.Set(later, d.InputFields.Get(later + 1));
-  --d.InputFieldCount;
+  d.InputFieldCount = static_cast<std::int16_t>(held - 1);
 }
 
-// The field of `slot` when it was placed by the I command on the grid with its first cell
-// in `area`.
-std::optional<PlacedField> FieldIn(const Design& d, int slot, const CellRange& area) {
-  std::optional<PlacedField> placed = ReadPlacedField(d.InputFields.Get(slot));
-  if (!placed || !OnGrid(placed->col, placed->row) || !Inside(area, placed->col, placed->row))
-    return std::nullopt;
-  return placed;
+// The field of `slot` when ReadFieldSpec reads it, with its first cell in `area`.
+std::optional<FieldSpec> FieldIn(const Design& d, int slot, const CellRange& area) {
+  std::optional<FieldSpec> spec = ReadFieldSpec(d.InputFields.Get(slot));
+  if (!spec || !Inside(area, spec->col, spec->row)) return std::nullopt;
+  return spec;
 }
 
 }  // namespace
 
-std::optional<PlacedField> ReadPlacedField(const InputField& field) {
-  PlacedField placed;
-  std::optional<std::vector<int>> numbers;
-  if ((numbers = SnippetNumbers(field.PascalSnippet, "GetIntVal(integervar,")) && numbers->size() == 2) {
-    placed.type = FieldType::Integer;
-  } else if ((numbers = SnippetNumbers(field.PascalSnippet, "GetRealVal(realvar,")) &&
-             numbers->size() == 2) {
-    placed.type = FieldType::Real;
-  } else if ((numbers = SnippetNumbers(field.PascalSnippet, "Get_String(Stringvar,")) &&
-             numbers->size() == 3) {
-    placed.type = FieldType::String;
-    placed.length = numbers->front();
-    numbers->erase(numbers->begin());
-  } else {
-    return std::nullopt;
-  }
-  placed.col = (*numbers)[0];
-  placed.row = (*numbers)[1];
-  std::optional<std::string> name = DbaseName(field.DbaseSnippet);
-  if (!name) return std::nullopt;
-  placed.name = TypedName(std::move(*name), BasicName(field.BasicSnippet));
-  return placed;
-}
-
 void MoveInputFields(Design& d, const CellRange& block, int col_offset, int row_offset,
                      const CellRange& landing) {
   for (int slot = InputFieldsInUse(d); slot >= 1; --slot) {
-    const std::optional<PlacedField> placed = FieldIn(d, slot, block);
-    if (!placed) continue;
-    const int col = placed->col + col_offset, row = placed->row + row_offset;
+    const std::optional<FieldSpec> spec = FieldIn(d, slot, block);
+    if (!spec) continue;
+    const int col = spec->col + col_offset, row = spec->row + row_offset;
     if (!Inside(landing, col, row)) {
       DropField(d, slot);
       continue;
     }
-    d.InputFields.Set(slot, BuildInputField(placed->type, col, row, placed->name, placed->length));
+    const std::string name = TypedName(*spec, BasicName(d.InputFields.Get(slot).BasicSnippet));
+    d.InputFields.Set(slot, BuildInputField(spec->type, col, row, name, spec->stated_length));
   }
 }
 

@@ -38,25 +38,11 @@ std::string BasicVariableName(FieldType type, std::string_view name);
 InputField BuildInputField(FieldType type, int col, int row, std::string_view var_name,
                            int length);
 
-// A field as the I command placed it, read back from its record.
-struct PlacedField {
-  FieldType type = FieldType::Integer;
-  int col = 0;
-  int row = 0;
-  int length = 0;    // a String field's; 0 for a number field
-  std::string name;  // as the dBASE snippet has it: the typed name, shortened as it was there
-};
-
-// The field a record holds: the type, the position and a String's length from the Pascal
-// snippet, the name from the dBASE snippet. Empty for a record in no form the I command
-// writes (a hand-written design file).
-std::optional<PlacedField> ReadPlacedField(const InputField& field);
-
 // A Ctrl-K move: every field whose first cell lies in `block` follows that cell by the
 // offsets, its four snippets rebuilt there as the I command builds them (same type, length
 // and name). A field whose first cell lands outside `landing` (where the move pastes no
-// cell) goes with that cell. Records the I command did not write, and fields off the grid,
-// stay as they are.
+// cell) goes with that cell. Fields are read with ReadFieldSpec: records it cannot read (not
+// the I command's, or off the grid) stay as they are.
 void MoveInputFields(Design& design, const CellRange& block, int col_offset, int row_offset,
                      const CellRange& landing);
 

@@ -36,8 +36,13 @@ std::string DbaseName(std::string_view snippet) {
   return std::string(snippet.substr(at + get.size()));
 }
 
-// Words C, Python, JavaScript and HTML forms keep, and the names the generated programs use.
+// Words C, Python, JavaScript and HTML forms keep, and the names the generated programs use;
+// also the names the C headers of the ncurses program define as macros or globals, which no
+// struct member can be named.
 constexpr std::string_view kKeptWords[] = {
+    "BUFSIZ", "COLORS", "COLOR_PAIRS", "COLS", "EOF", "ERR", "ESCDELAY", "EXIT_FAILURE",
+    "EXIT_SUCCESS", "FALSE", "LINES", "MB_CUR_MAX", "NULL", "OK", "RAND_MAX", "TABSIZE", "TRUE",
+    "curscr", "errno", "newscr", "stderr", "stdin", "stdout", "stdscr", "ttytype",
     "False", "None", "True", "and", "as", "assert", "async", "auto", "await", "bool", "break",
     "case", "char", "class", "const", "continue", "curses", "def", "default", "del", "do",
     "double", "elif", "else", "enum", "except", "export", "extern", "field", "fields", "finally",
@@ -81,6 +86,7 @@ std::optional<FieldSpec> ReadFieldSpec(const InputField& field) {
     spec.col = (*numbers)[form.numbers - 2];
     spec.row = (*numbers)[form.numbers - 1];
     if (!CellGrid::Contains(spec.col, spec.row)) return std::nullopt;
+    if (form.type == FieldType::String) spec.stated_length = (*numbers)[0];
     const int wanted = form.type == FieldType::String ? (*numbers)[0] : kNumberFieldColumns;
     spec.length = std::clamp(wanted, 1, kGridColumns - spec.col + 1);
     spec.name = DbaseName(field.DbaseSnippet);

@@ -19,6 +19,8 @@ struct FieldSpec {
   // The cells it takes: a String field's length, 8 for a number, cut to what its row holds
   // from its column (at least 1).
   int length = 1;
+  int stated_length = 0;   // a String field's length as its snippet states it (0 or less, or
+                           // past the row's end, too); 0 for a number field
   std::string name;        // the variable as typed (its dBASE snippet's, CP437 bytes)
   std::string identifier;  // the name made an identifier, unique among the design's fields
 };

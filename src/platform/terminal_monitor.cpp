@@ -396,9 +396,11 @@ void TerminalMonitor::Resume() {
 }  // namespace velm
 
 // Read by LeakSanitizer, in builds that have it: ncurses keeps some memory until the process
-// ends (terminal descriptions), which is not the program's to free.
+// ends (terminal descriptions), and SDL the per-thread state of the threads that call it,
+// which is not the program's to free.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libncursesw.so\n"
          "leak:libtinfo.so\n"
+         "leak:libSDL2\n"
          "leak:tsearch\n";
 }

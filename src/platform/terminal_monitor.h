@@ -9,11 +9,16 @@
 // no signals, no flow control), Backspace as 8 whichever code the terminal sends, Enter as 13,
 // Esc as 27. Cursor, editing and function keys arrive as their PC scan codes with `extended`
 // set; Alt-1 .. Alt-9 and Alt-0 (Esc followed at once by the digit) arrive as F1 .. F10, for
-// terminals that keep function keys for themselves. Other terminal keys are dropped.
+// terminals that keep function keys for themselves. Other terminal keys are dropped. PollKey
+// does not see a key that came at once after an Esc (WaitKey takes it), so Esc and a letter
+// typed together are Esc and then the letter, not Esc with a key already waiting. Where the terminal has
+// bracketed paste it is turned on (and off wherever the terminal is given back): a paste
+// arrives as one piece of pasted text.
 //
 // Waiting blocks in the kernel; a terminal resize redraws everything while the program waits
 // (a key read, a Delay). A terminal smaller than 80 x 25 shows a short request for a larger
-// one until it is resized. Only one terminal monitor can be open at a time.
+// one until it is resized, and keys typed meanwhile are dropped. Only one terminal monitor
+// can be open at a time.
 //
 // Its parts: terminal_caps (the description), screen_renderer (cells to bytes),
 // terminal_input (waiting for and decoding keys), terminal_signals (giving the terminal back).

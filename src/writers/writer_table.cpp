@@ -14,10 +14,12 @@
 #include "writers/basic_writer.h"
 #include "writers/c_writer.h"
 #include "writers/dbase_writer.h"
+#include "writers/ncurses_writer.h"
 #include "writers/html_writer.h"
 #include "writers/pascal_writer.h"
 #include "writers/picture.h"
 #include "writers/prolog_writer.h"
+#include "writers/python_writer.h"
 
 namespace velm {
 
@@ -94,6 +96,23 @@ GeneratedFile PictureFile(const WriterInput& in) {
   return file;
 }
 
+// The program's own name is the file's, without its folder.
+GeneratedFile NcursesFile(const WriterInput& in) {
+  GeneratedFile file;
+  const std::string name = NameWithoutDrive(in.program_name);
+  file.bytes = BuildNcursesProgram(in.design, DosBaseName(name));
+  file.SetsColours = false;
+  return file;
+}
+
+GeneratedFile PythonFile(const WriterInput& in) {
+  GeneratedFile file;
+  const std::string name = NameWithoutDrive(in.program_name);
+  file.bytes = BuildPythonModule(in.design, DosBaseName(name));
+  file.SetsColours = false;
+  return file;
+}
+
 GeneratedFile HtmlFile(const WriterInput& in) {
   return BuildHtmlPage(in.design, DosBaseName(NameWithoutDrive(in.program_name)));
 }
@@ -128,6 +147,11 @@ std::vector<WriterRow> BuiltInWriters() {
       {0, ".ANS", "ansi-utf8", "ANSI screen file, characters in UTF-8", "Write ANSI file.",
        {kClearScreenQuestion}, AnsiUtf8File, Message::CreatingKept, true},
       {0, ".PNG", "png", "picture in the PC's 8 x 16 font and colours", "", {}, PictureFile,
+       Message::CreatingKept},
+      // Lower-case extensions: cc takes a .C file for C++, and Python imports only .py files.
+      {'N', ".c", "ncurses", "C program for ncursesw, fields in a libform form (Save menu: N)", "", {},
+       NcursesFile, Message::CreatingKept},
+      {'Y', ".py", "python", "Python 3 curses module and program (Save menu: Y)", "", {}, PythonFile,
        Message::CreatingKept},
       {0, ".HTML", "html", "a web page: the screen, its fields in a form, its teletype lines",
        "", {}, HtmlFile, Message::CreatingKept},

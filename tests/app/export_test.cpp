@@ -120,6 +120,8 @@ const std::vector<FormatRow>& FormatRows() {
       {"ansi", {}, "", "EY", false, ""},
       {"ansi", {"--no-clear-screen"}, "", "EN", false, ""},
       {"ascii", {}, "", "A", false, ""},
+      {"ncurses", {}, "", "N", false, ""},
+      {"python", {}, "", "Y", false, ""},
       {"ansi-utf8", {}, "", "EY", true, ""},
       {"ansi-utf8", {"--no-clear-screen"}, "", "EN", true, ""},
       // The cursor moved inside the design's used area (so the area stays as it is) before

@@ -145,7 +145,6 @@ TEST_F(FieldMoves, RecordsOffTheGridOrNotMadeByIAreNeitherMovedNorErased) {
       {"Get_String(Stringvar,3,0,14);", "X= 14:Y=0:GOSUB 50000: A$=USER.STRING$",
        "STORE SPACE(3) TO A\n\r@ 13,-1 GET A", "cursor(13,-1), readln(_),"},
       {"GetIntVal(integervar,81,14);", "LOCATE 14,81:INPUT A%", " STORE 0 TO A\n\r@ 13,80 GET A", ""},
-      {"GetIntVal(integervar,5,14);", "any", "no dBASE statement", ""},  // not in I's form
       {"writeln('hand-written');", "", "", ""},
   };
   for (const InputField& field : odd) d.InputFields.Set(++d.InputFieldCount, field);
@@ -175,25 +174,27 @@ TEST_F(FieldMoves, MovingABlockOntoItselfRenewsTheStatementsOfAnOlderVersion) {
                                  BuildInputField(FieldType::String, 12, 6, "CITY", 4)}));
 }
 
-TEST(PlacedFields, EveryFieldTheICommandBuildsReadsBack) {
+// Every field the I command builds, moved by nothing, is built again the same: type, length
+// and name are all read back (a long name from the BASIC statement, where dBASE cut it
+// shorter), whatever the length.
+TEST(FieldMovesInPlace, EveryFieldTheICommandBuildsIsBuiltAgainTheSame) {
   for (const FieldType type : {FieldType::Integer, FieldType::Real, FieldType::String})
     for (const std::string& name :
          {std::string(), std::string("A"), std::string("city$"), std::string("two words"),
-          std::string(60, 'v'), std::string(59, 'w') + "$"}) {
-      const InputField field = BuildInputField(type, 80, 24, name, -7);
-      const std::optional<PlacedField> placed = ReadPlacedField(field);
-      ASSERT_TRUE(placed.has_value()) << field.PascalSnippet;
-      EXPECT_EQ(placed->type, type);
-      EXPECT_EQ(placed->col, 80);
-      EXPECT_EQ(placed->row, 24);
-      EXPECT_EQ(placed->length, type == FieldType::String ? -7 : 0);
-      // A long name cut short in BASIC keeps its type's suffix (w is no string by default).
-      if (type == FieldType::String && name.size() > 40) {
-        EXPECT_NE(field.BasicSnippet.find("$=USER.STRING$"), std::string::npos) << name;
+          std::string(60, 'v'), std::string(59, 'w') + "$"})
+      for (const int length : {-7, 0, 5, 200}) {
+        Design d;
+        d.InputFieldCount = 1;
+        const InputField field = BuildInputField(type, 79, 24, name, length);
+        d.InputFields.Set(1, field);
+        MoveInputFields(d, {79, 79, 24, 24}, 0, 0, {1, 79, 1, 24});
+        ASSERT_EQ(d.InputFieldCount, 1);
+        EXPECT_EQ(d.InputFields.Get(1), field) << name << " " << length;
+        // A long name cut short in BASIC keeps its type's suffix (w is no string by default).
+        if (type == FieldType::String && name.size() > 40) {
+          EXPECT_NE(field.BasicSnippet.find("$=USER.STRING$"), std::string::npos) << name;
+        }
       }
-      // Built again from what was read, at the same place: the same record.
-      EXPECT_EQ(BuildInputField(placed->type, 80, 24, placed->name, placed->length), field) << name;
-    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ TEST(FieldSpec, FieldsReadBackAsTheICommandBuildsThem) {
     EXPECT_EQ(spec->col, c.col);
     EXPECT_EQ(spec->row, c.row);
     EXPECT_EQ(spec->length, c.expected_length);
+    EXPECT_EQ(spec->stated_length, c.type == FieldType::String ? c.length : 0);
     EXPECT_EQ(std::string(c.name).rfind(spec->name, 0), 0u) << spec->name;
   }
   EXPECT_FALSE(ReadFieldSpec({"writeln('hand made');", "", "", ""}));
