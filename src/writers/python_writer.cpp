@@ -57,9 +57,10 @@ def _attr(colour):
     own pair 0."""
     fore, back = colour & 15, (colour >> 4) & 7
     attr = curses.A_BLINK if colour & 0x80 else curses.A_NORMAL
-    if not _started and curses.has_colors():
-        curses.start_color()
-    _started.append(True)
+    if not _started:
+        if curses.has_colors():
+            curses.start_color()
+        _started.append(True)
     bright = curses.COLORS >= 16 and curses.COLOR_PAIRS > 128
     if not bright and fore >= 8:
         attr |= curses.A_BOLD
