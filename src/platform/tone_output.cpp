@@ -131,12 +131,16 @@ std::unique_ptr<ToneOutput> ToneOutput::Open() {
   return std::unique_ptr<ToneOutput>(new ToneOutput);
 }
 
-void ToneOutput::StartOpening() {
-  if (opening_.exchange(true)) return;
+bool ToneOutput::StartOpening() {
+  if (opening_.exchange(true)) return false;
   // The opener, and the threads the sound library starts from it, are born with the
   // program's signals blocked.
   const SignalsLeftToTheMainThread held;
-  opener_ = std::thread([this] { OpenDevice(); });
+  opener_ = std::thread([this] {
+    OpenDevice();
+    open_done_.set_value();
+  });
+  return true;
 }
 
 void ToneOutput::OpenDevice() {

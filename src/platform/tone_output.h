@@ -3,8 +3,12 @@
 // NoSound stops it. The wave is made on the sound library's own thread (SDL2's audio), so
 // neither call ever waits for the sound system; the caller keeps its timing with Delay.
 // The sound library is loaded and the device opened only when the first tone is due, on a
-// thread of their own: a start, or a session without tones, never waits for them.
+// thread of their own: a start, or a session without tones, never waits for them. That first
+// tone waits for the device (a few milliseconds, at most kFirstToneWait), so that it sounds
+// whole; every later call returns at once.
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -26,9 +30,10 @@ class ToneOutput {
   // sounds as silence, as the speaker gave nothing audible there.
   static constexpr int kLowestHz = 20;
   static constexpr int kHighestHz = 20000;
+  static constexpr std::chrono::milliseconds kFirstToneWait{300};
   void Sound(int hz) {
     hz_.store(hz, std::memory_order_relaxed);
-    if (hz != 0) StartOpening();
+    if (hz != 0 && StartOpening()) opened_.wait_for(kFirstToneWait);
   }
   void NoSound() { hz_.store(0, std::memory_order_relaxed); }
 
@@ -40,10 +45,12 @@ class ToneOutput {
 
  private:
   ToneOutput() = default;
-  void StartOpening();
+  bool StartOpening();  // true when this call started the opening
   void OpenDevice();  // on opener_
   std::atomic<int> hz_{0};
   std::atomic<bool> opening_{false};
+  std::promise<void> open_done_;
+  std::shared_future<void> opened_ = open_done_.get_future().share();
   std::thread opener_;
   unsigned device_ = 0;  // set by opener_, read once it is joined
   std::atomic<int> rate_{0};

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editor/field_spec.h"
 #include "writers/basic_memory.h"
 #include "writers/output_text.h"
 
@@ -43,13 +45,20 @@ constexpr std::array<std::string_view, 11> kHead = {
 //   row instead (on row 24 scrolling the screen);
 // - 50200 lets a backspace in an empty field go by (LEFT$ with -1 stopped the program);
 // - 50245 ends with a semicolon so that a field on row 24 does not scroll the screen.
+// In a program with a string field in column 80, 50120 is kStringEntryFromColumn1 instead.
+constexpr std::string_view kStringEntry = "50120 USER.STRING$ = \"\":TEMP$=\"\" ' NULL STRING";
+// The cursor may still wait to wrap after a print into column 80 (the last row, a field
+// before): a LOCATE into column 80 keeps it waiting, and the field's first cursor block would
+// go to the next row, on row 24 scrolling the screen. A LOCATE into column 1 ends the wait.
+constexpr std::string_view kStringEntryFromColumn1 =
+    "50120 LOCATE X,1:USER.STRING$ = \"\":TEMP$=\"\" ' NULL STRING";
 constexpr std::array<std::string_view, 29> kStringSubroutine = {
     "50000 '",
     "50080  '****************************************************",
     "50090  '* SUBROUTINE FOR STRING INPUT WITH LENGTH CHECKING *",
     "50100  '****************************************************",
     "50110 '",
-    "50120 USER.STRING$ = \"\":TEMP$=\"\" ' NULL STRING",
+    kStringEntry,
     "50140 I = 0:IF STRING.LENGTH% < 0 THEN STRING.LENGTH% = 0",
     "50145 IF STRING.LENGTH% > 81-Y THEN STRING.LENGTH% = 81-Y",
     "50150 WHILE I <= STRING.LENGTH%+1 AND TEMP$ <> CHR$(13)",
@@ -162,6 +171,26 @@ std::int16_t BasicBackground(std::int16_t back) { return back > kHighestBackgrou
 void PutColours(OutputText& out, const RunningColours& running) {
   out.Put("COLOR ").PutNumber(running.shown.text).Put(",").PutNumber(running.shown.back);
   out.EndLine();
+}
+
+// Whether some input field is typed in colours other than those in force when its line is
+// reached. Then every field line sets its field's colours, since the up arrow goes back to
+// the line of the field before.
+bool FieldsNeedColours(const Design& design, ProgramColours in_force) {
+  bool differ = false;
+  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
+    const std::optional<ProgramColours> wanted = InputFieldColours(design, slot);
+    if (!wanted) continue;
+    differ = differ || *wanted != in_force;
+    in_force = *wanted;
+  }
+  return differ;
+}
+
+// At the start of an input field's line: "COLOR " and the colours of the field's first cell,
+// then ":" before the field's own statements.
+void PutFieldColours(OutputText& out, const std::optional<ProgramColours>& wanted) {
+  if (wanted) out.Put("COLOR ").PutNumber(wanted->text).Put(",").PutNumber(wanted->back).Put(":");
 }
 
 // The screen rows. Each print is built as one program line so its length can be kept within
@@ -286,9 +315,12 @@ GeneratedFile BuildBasicProgram(const Design& design) {
   WalkWrittenRows(design, ClampedBounds(design.Used), rows);
 
   int last_line = line - kLineStep;
+  const bool fields_set_colours = FieldsNeedColours(design, running.shown);
   for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
     line += kLineStep;
-    out.PutNumber(line).Put(" ").Put(design.InputFields.Get(slot).BasicSnippet).EndLine();
+    out.PutNumber(line).Put(" ");
+    if (fields_set_colours) PutFieldColours(out, InputFieldColours(design, slot));
+    out.Put(design.InputFields.Get(slot).BasicSnippet).EndLine();
     last_line = line;
     if (slot >= 2) {
       out.PutNumber(line + 5).Put(" IF UPKEY% THEN GOTO ").PutNumber(line - kLineStep).EndLine();
@@ -302,15 +334,20 @@ GeneratedFile BuildBasicProgram(const Design& design) {
     return refused;
   }
 
-  out.Line("40000 END");
-  for (const std::string_view text : kStringSubroutine) out.Line(text);
-  bool number_input = false;
+  bool number_input = false, string_in_column_80 = false;
   std::size_t variables = kRunningReserve;
   for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
-    const bool number = CallsNumberInput(design.InputFields.Get(slot));
+    const InputField field = design.InputFields.Get(slot);
+    const bool number = CallsNumberInput(field);
     number_input = number_input || number;
     variables += number ? kNumberFieldReserve : kStringFieldReserve;
+    const std::optional<FieldSpec> spec = ReadFieldSpec(field);
+    string_in_column_80 = string_in_column_80 || (spec && spec->type == FieldType::String &&
+                                                  spec->col == kGridColumns);
   }
+  out.Line("40000 END");
+  for (const std::string_view text : kStringSubroutine)
+    out.Line(text == kStringEntry && string_in_column_80 ? kStringEntryFromColumn1 : text);
   if (number_input)
     for (const std::string_view text : kNumberSubroutine) out.Line(text);
 

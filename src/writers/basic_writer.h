@@ -8,7 +8,8 @@
 // - a print that ends on row 24, or that fills row 23 up to column 80, ends with a
 //   semicolon, so the screen does not scroll up; the cursor then waits to wrap, and a row
 //   that starts in column 80 after it is located to column 1 first, so its print does not
-//   start on the row below;
+//   start on the row below; for the same reason a program with a string field in column 80
+//   enters its string subroutine by way of column 1 (line 50120);
 // - no program line is longer than BASICA's 255 characters: a longer print is split into
 //   several prints joined by a trailing semicolon;
 // - a background change is written wherever the background differs, and text of any colour

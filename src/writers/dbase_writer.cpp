@@ -31,6 +31,17 @@ std::string SetColourLine(const RunningColours& running) {
          DbaseColourLetters(running.shown.back);
 }
 
+// Before an input field's GET: SET COLOR TO with the colours in force and, after the comma,
+// the enhanced colours a GET shows and is typed in: those of the field's first cell. Written
+// where they differ from the last field's.
+void PutFieldColours(OutputText& out, const RunningColours& running,
+                     const std::optional<ProgramColours>& wanted, std::optional<ProgramColours>& enhanced) {
+  if (!wanted || wanted == enhanced) return;
+  enhanced = wanted;
+  out.Put(SetColourLine(running)).Put(",").Put(DbaseColourLetters(wanted->text)).Put("/");
+  out.Put(DbaseColourLetters(wanted->back)).EndLine();
+}
+
 class DbaseRows : public RowWriter {
  public:
   DbaseRows(OutputText& out, const Design& design, bool colour, RunningColours& running)
@@ -111,8 +122,11 @@ GeneratedFile BuildDbaseProgram(const Design& design, bool colour) {
   WalkWrittenRows(design, ClampedBounds(design.Used), rows);
 
   // Each snippet as it stands, its LF CR break between the two commands included.
-  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot)
+  std::optional<ProgramColours> enhanced;
+  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
+    if (colour) PutFieldColours(out, running, InputFieldColours(design, slot), enhanced);
     out.Line(design.InputFields.Get(slot).DbaseSnippet);
+  }
   out.Line("READ");
   return FinishedFile(out.Bytes(), running);
 }

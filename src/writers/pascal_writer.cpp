@@ -210,6 +210,17 @@ void PutTeletypeLines(OutputText& out, const Design& design, ProgramColours& in_
   }
 }
 
+// Before an input field's statement: the colours of the field's first cell, where they are
+// not in force already, so what the user types shows in them.
+void PutFieldColours(OutputText& out, const std::optional<ProgramColours>& wanted,
+                     ProgramColours& in_force) {
+  if (!wanted) return;
+  if (wanted->text != in_force.text) out.Put("TextColor(").PutNumber(wanted->text).Put(");").EndLine();
+  if (wanted->back != in_force.back)
+    out.Put("TextBackground(").PutNumber(wanted->back).Put(");").EndLine();
+  in_force = *wanted;
+}
+
 }  // namespace
 
 std::string TeletypeStatement(const TeletypeLine& line) {
@@ -266,8 +277,10 @@ PascalProgram BuildPascalProgram(const Design& design, std::string_view program_
   if (!answers.colour) in_force.back = 0;
   PutTeletypeLines(out, design, in_force);
 
-  const int field_count = std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
-  for (int slot = 1; slot <= field_count; ++slot) out.Line(design.InputFields.Get(slot).PascalSnippet);
+  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
+    if (answers.colour) PutFieldColours(out, InputFieldColours(design, slot), in_force);
+    out.Line(design.InputFields.Get(slot).PascalSnippet);
+  }
 
   out.Line("end.");
   return FinishedFile(out.Bytes(), running);

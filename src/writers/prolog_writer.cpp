@@ -44,11 +44,11 @@ std::string PrologCellText(std::uint8_t ch) {
   return std::string(1, static_cast<char>(ch));
 }
 
-// The colours in force as an attribute byte: blink as bit 7.
-void PutAttribute(OutputText& out, const RunningColours& running) {
-  out.Put("attribute(").PutNumber(CellAttribute(running.shown.text, running.shown.back)).Put("),");
-  out.EndLine();
+// The colours as an attribute byte: blink as bit 7.
+void PutAttribute(OutputText& out, const ProgramColours& colours) {
+  out.Put("attribute(").PutNumber(CellAttribute(colours.text, colours.back)).Put("),").EndLine();
 }
+void PutAttribute(OutputText& out, const RunningColours& running) { PutAttribute(out, running.shown); }
 
 // Turbo Prolog counts rows and columns from 0.
 void PutCursor(OutputText& out, int row, int col) {
@@ -57,6 +57,15 @@ void PutCursor(OutputText& out, int row, int col) {
 
 void OpenWrite(OutputText& out) { out.Put("write(\""); }
 void CloseWrite(OutputText& out) { out.Put("\"),").EndLine(); }
+
+// Before an input field's statements: the attribute of the field's first cell, where it is
+// not in force already, so what the user types shows in it.
+void PutFieldColours(OutputText& out, const std::optional<ProgramColours>& wanted,
+                     ProgramColours& in_force) {
+  if (!wanted || *wanted == in_force) return;
+  in_force = *wanted;
+  PutAttribute(out, in_force);
+}
 
 class PrologRows : public RowWriter {
  public:
@@ -99,8 +108,11 @@ GeneratedFile BuildPrologProgram(const Design& design) {
   PrologRows rows(out, running);
   WalkWrittenRows(design, ClampedBounds(design.Used), rows);
 
-  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot)
+  ProgramColours in_force = running.shown;
+  for (int slot = 1; slot <= InputFieldsInUse(design); ++slot) {
+    PutFieldColours(out, InputFieldColours(design, slot), in_force);
     out.Line(design.InputFields.Get(slot).PrologSnippet);
+  }
   for (const std::string_view line : kTail) out.Line(line);
   return FinishedFile(out.Bytes(), running);
 }

@@ -170,6 +170,32 @@ TEST_F(BasicRunTest, TypedKeysReachTheFieldsVariables) {
   EXPECT_EQ(run.Char(1, 1), 'T');
 }
 
+// What the user types shows in the colours of the field's first cell, not in the last colours
+// the rows set (black on grey here): yellow on black over yellow marks, blinking cyan on blue,
+// and, back in the first field with the up arrow, yellow again.
+TEST_F(BasicRunTest, TypedEntriesShowInTheirFieldsColours) {
+  Design d = BlankDesign({1, 30, 2, 8});
+  PutText(d, 1, 3, "Name:", 15, 1);
+  PutText(d, 8, 3, "\xFE\xFE\xFE\xFE", 14, 0);
+  PutText(d, 8, 5, "\xFE\xFE", 11, 9);
+  PutText(d, 1, 8, std::string(30, ' '), 0, 7);
+  PutText(d, 2, 8, "File", 0, 7);
+  d.HasInputFields = true;
+  d.InputFieldCount = 2;
+  d.InputFields.Set(1, BuildInputField(FieldType::String, 8, 3, "PERSON", 4));
+  d.InputFields.Set(2, BuildInputField(FieldType::String, 8, 5, "ZIP", 2));
+  const BasicRun run = RunProgram(d, "ann\r" "\0H" "bob\r" "xy\r"sv, {"PERSON$", "ZIP$"});
+  ExpectRanCleanly(run);
+  EXPECT_EQ(run.variables.at("PERSON$"), "bob");
+  for (int col = 8; col <= 10; ++col) {
+    EXPECT_EQ(run.Char(col, 3), "bob"[col - 8]) << col;
+    EXPECT_EQ(run.Attr(col, 3), 0x0E) << col;
+  }
+  EXPECT_EQ(run.Char(8, 5), 'x');
+  EXPECT_EQ(run.Attr(8, 5), 0x9B);
+  EXPECT_EQ(run.Attr(9, 5), 0x9B);
+}
+
 TEST_F(BasicRunTest, TheUpArrowGoesBackOneField) {
   const Design d = FieldDesign({
       BuildInputField(FieldType::String, 5, 10, "FIRST", 5),
@@ -229,9 +255,10 @@ TEST_F(BasicRunTest, AMistypedNumberIsAskedForAgainInPlace) {
   ExpectRanCleanly(run);
   EXPECT_EQ(run.variables.at("PRICE%"), "5");
   EXPECT_EQ(run.variables.at("COUNT%"), "12");
+  // Typed in the colours of each field's first cell: light grey on black for an empty one.
   Design shown = d;
-  PutText(shown, 8, 8, "5", 14);
-  PutText(shown, 8, 23, "12", 14);
+  PutText(shown, 8, 8, "5", 7);
+  PutText(shown, 8, 23, "12", 7);
   EXPECT_EQ(ScreenDifferences(run, shown), std::vector<std::string>{});
 }
 
@@ -288,6 +315,27 @@ TEST_F(BasicRunTest, ColumnEightyAloneOnRows23And24StaysInPlace) {
   EXPECT_EQ(ScreenDifferences(run, d), std::vector<std::string>{});
 }
 
+// String fields in column 80 after a print that filled column 80 (row 24, and the field
+// before): each field's cursor block and entry stay in its cell, the screen does not scroll.
+TEST_F(BasicRunTest, StringFieldsInColumn80AfterAFullRowStayInTheirCells) {
+  Design d = BlankDesign({1, 80, 1, 24});
+  PutText(d, 1, 1, "Top row stays on top", 14);
+  PutText(d, 1, 24, std::string(80, '-'), 14);
+  PutText(d, 80, 10, "\xFE", 14);  // the fields' marks, as I leaves them
+  PutText(d, 80, 23, "\xFE", 14);
+  d.HasInputFields = true;
+  d.InputFields.Set(++d.InputFieldCount, BuildInputField(FieldType::String, 80, 10, "A", 1));
+  d.InputFields.Set(++d.InputFieldCount, BuildInputField(FieldType::String, 80, 23, "B", 1));
+  const BasicRun run = RunProgram(d, "x\r" "y\r", {"A$", "B$"});
+  ExpectRanCleanly(run);
+  EXPECT_EQ(run.variables.at("A$"), "x");
+  EXPECT_EQ(run.variables.at("B$"), "y");
+  Design shown = d;
+  PutText(shown, 80, 10, "x", 14);
+  PutText(shown, 80, 23, "y", 14);
+  EXPECT_EQ(ScreenDifferences(run, shown), std::vector<std::string>{});
+}
+
 // The largest program the writer accepts runs: every cell of the screen in its own colours
 // (two lines each), an 80-character string field, a real field and as many integer fields as
 // the writer takes, each filled to its end. One field more is refused.
@@ -326,10 +374,10 @@ TEST_F(BasicRunTest, TheLargestProgramTheWriterAcceptsRuns) {
   EXPECT_EQ(run.variables.at("S$"), std::string(80, 'x'));
   EXPECT_NEAR(std::stod(run.variables.at("R!")), -1.5e-38, 1e-43);
   EXPECT_EQ(run.variables.at(last), "-32768");
+  // Each entry in the colours of its field's first cell.
   Design shown = d;
-  const int fore = d.ForeGrid.Get(80, 24), back = d.BackGrid.Get(80, 24);  // the last COLOR
-  PutText(shown, 1, 24, std::string(72, 'x'), fore, back);
-  PutText(shown, 73, 24, "-32768  ", fore, back);
+  PutText(shown, 1, 24, std::string(72, 'x'), d.ForeGrid.Get(1, 24), d.BackGrid.Get(1, 24));
+  PutText(shown, 73, 24, "-32768  ", d.ForeGrid.Get(73, 24), d.BackGrid.Get(73, 24));
   EXPECT_EQ(ScreenDifferences(run, shown), std::vector<std::string>{});
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/input_fields.h"
 #include "writers/writer_test_support.h"
 
 namespace velm {
@@ -86,6 +87,26 @@ TEST(BasicGolden, TheNumberInputOnlyWhereAFieldCallsIt) {
     } else {
       EXPECT_EQ(end + 1, lines.end()) << c.field.BasicSnippet;
     }
+  }
+}
+
+// Only a program with a string field in column 80 enters the string subroutine by way of
+// column 1 (a LOCATE into column 80 would keep a wrap pending from the print before).
+TEST(BasicGolden, TheStringSubroutineStartsInColumn1OnlyForAFieldInColumn80) {
+  for (const int col : {79, 80}) {
+    Design d = BlankDesign({2, 5, 3, 3});
+    PutText(d, 2, 3, "ab", 7);
+    d.HasInputFields = true;
+    d.InputFieldCount = 2;
+    d.InputFields.Set(1, BuildInputField(FieldType::String, col, 5, "S", 1));
+    d.InputFields.Set(2, BuildInputField(FieldType::Integer, 80, 6, "N", 0));
+    const std::vector<std::string> lines = SplitCrLf(BuildBasicProgram(d).bytes);
+    const auto entry = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.rfind("50120 ", 0) == 0;
+    });
+    ASSERT_NE(entry, lines.end());
+    EXPECT_EQ(*entry, col == 80 ? "50120 LOCATE X,1:USER.STRING$ = \"\":TEMP$=\"\" ' NULL STRING"
+                                : "50120 USER.STRING$ = \"\":TEMP$=\"\" ' NULL STRING");
   }
 }
 

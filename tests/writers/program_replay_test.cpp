@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/input_fields.h"
 #include "writers/dbase_writer.h"
 #include "writers/prolog_writer.h"
 #include "writers/writer_test_support.h"
@@ -39,6 +40,13 @@ class ReplayScreen {
   Cell At(int col, int row) const {  // 1-based, as the design counts
     return cells_[static_cast<std::size_t>((row - 1) * kGridColumns + (col - 1))];
   }
+  // Where each input field reads (1-based) and the attribute the user's typing shows in.
+  struct Field {
+    int col, row;
+    int attr;
+    bool operator==(const Field&) const = default;
+  };
+  std::vector<Field> fields;
 
  private:
   std::array<Cell, kGridColumns * kGridRows> cells_{};
@@ -53,7 +61,8 @@ std::vector<std::string> Differences(const ReplayScreen& screen, const Design& d
       const std::uint8_t ch = d.CharGrid.Get(col, row);
       if (ch == 32) continue;
       const int fore = d.ForeGrid.Get(col, row), back = d.BackGrid.Get(col, row);
-      const int want = (fore & 15) | (back & 7) << 4 | ((fore & 16) || (back & 8) ? 0x80 : 0);
+      const bool blink = (fore & 0xFF) >= 16 || (back & 0xFF) >= 8;
+      const int want = (fore & 15) | (back & 7) << 4 | (blink ? 0x80 : 0);
       const ReplayScreen::Cell got = screen.At(col, row);
       if (got.ch != ch || got.attr != want)
         differences.push_back("col " + std::to_string(col) + " row " + std::to_string(row) + ": got '" +
@@ -82,17 +91,34 @@ std::optional<int> DbaseColour(std::string_view letters) {
 // Runs the program's SET COLOR TO and @ SAY lines; fails the test on a line it cannot read.
 ReplayScreen ReplayDbase(const std::string& program) {
   ReplayScreen screen;
-  std::uint8_t attr = 0x07;
+  std::uint8_t attr = 0x07, enhanced = 0x70;  // dBASE's own: GETs in reverse
+  const auto colour_pair = [](std::string_view pair) -> std::optional<std::uint8_t> {
+    const std::size_t slash = pair.find('/');
+    const auto text = DbaseColour(pair.substr(0, slash));
+    const auto back = slash == std::string_view::npos ? std::nullopt : DbaseColour(pair.substr(slash + 1));
+    if (!text || !back || *back >= 8) return std::nullopt;
+    return static_cast<std::uint8_t>((*text & 15) | (*back & 7) << 4 | (*text & 16 ? 0x80 : 0));
+  };
   for (const std::string& line : SplitCrLf(program)) {
     constexpr std::string_view kSetColour = "   SET COLOR TO ";
     if (line.starts_with(kSetColour)) {
-      const std::string pair = line.substr(kSetColour.size());
-      const std::size_t slash = pair.find('/');
-      const auto text = DbaseColour(std::string_view(pair).substr(0, slash));
-      const auto back = DbaseColour(std::string_view(pair).substr(slash + 1));
-      EXPECT_TRUE(slash != std::string::npos && text && back && *back < 8) << line;
-      if (!text || !back) continue;
-      attr = static_cast<std::uint8_t>((*text & 15) | (*back & 7) << 4 | (*text & 16 ? 0x80 : 0));
+      const std::string pairs = line.substr(kSetColour.size());
+      const std::size_t comma = pairs.find(',');
+      const auto standard = colour_pair(std::string_view(pairs).substr(0, comma));
+      EXPECT_TRUE(standard.has_value()) << line;
+      if (standard) attr = *standard;
+      if (comma != std::string::npos) {
+        const auto get = colour_pair(std::string_view(pairs).substr(comma + 1));
+        EXPECT_TRUE(get.has_value()) << line;
+        if (get) enhanced = *get;
+      }
+      continue;
+    }
+    int get_row = 0, get_col = 0;
+    const std::size_t get = line.find("@ ");
+    if (get != std::string::npos && line.find(" GET ") != std::string::npos &&
+        std::sscanf(line.c_str() + get, "@ %d,%d GET", &get_row, &get_col) == 2) {
+      screen.fields.push_back({get_col + 1, get_row + 1, enhanced});
       continue;
     }
     int row = 0, col = 0, used = 0;
@@ -136,6 +162,7 @@ ReplayScreen ReplayProlog(const std::string& program) {
     } else if (std::sscanf(line.c_str(), "cursor(%d,%d),", &a, &b) == 2) {
       row = a;
       col = b;
+      if (line.find("read") != std::string::npos) screen.fields.push_back({col + 1, row + 1, attr});
     } else if (line.starts_with("write(")) {
       std::string text;
       for (std::size_t i = 6; i < line.size(); ++i) {
@@ -162,6 +189,37 @@ ReplayScreen ReplayProlog(const std::string& program) {
 TEST(ProgramReplay, DbaseAndPrologShowWordsOnEitherSideOfColumn40InTheirOwnColours) {
   Design d = BlankDesign({1, 80, 1, 24});
   test::PutWordsAroundColumn40(d);
+  EXPECT_EQ(Differences(ReplayDbase(BuildDbaseProgram(d, true).bytes), d), std::vector<std::string>{});
+  EXPECT_EQ(Differences(ReplayProlog(BuildPrologProgram(d).bytes), d), std::vector<std::string>{});
+}
+
+// What the user types into a field shows in the colours of the field's first cell: the
+// marks' yellow on black after a black-on-grey bar, blinking cyan on blue, and light grey on
+// black for a number field, whose cell is empty.
+TEST(ProgramReplay, FieldsAreTypedInTheColoursOfTheirFirstCell) {
+  Design d = BlankDesign({1, 30, 2, 8});
+  PutText(d, 1, 3, "Name:", 15, 1);
+  PutText(d, 8, 3, "\xFE\xFE\xFE\xFE", 14, 0);
+  PutText(d, 8, 5, "\xFE\xFE", 11, 9);
+  PutText(d, 1, 8, std::string(30, ' '), 0, 7);
+  PutText(d, 2, 8, "File", 0, 7);
+  d.HasInputFields = true;
+  d.InputFieldCount = 3;
+  d.InputFields.Set(1, BuildInputField(FieldType::String, 8, 3, "name", 4));
+  d.InputFields.Set(2, BuildInputField(FieldType::String, 8, 5, "code", 2));
+  d.InputFields.Set(3, BuildInputField(FieldType::Integer, 8, 6, "age", 0));
+  const std::vector<ReplayScreen::Field> want = {{8, 3, 0x0E}, {8, 5, 0x9B}, {8, 6, 0x07}};
+  EXPECT_EQ(ReplayDbase(BuildDbaseProgram(d, true).bytes).fields, want);
+  EXPECT_EQ(ReplayProlog(BuildPrologProgram(d).bytes).fields, want);
+}
+
+// Colours a hand-written design file can hold beyond 31 and 15 are shown by the rule on their
+// low byte, and every statement stays one the target takes (the replays fail on letters or
+// attributes out of range).
+TEST(ProgramReplay, ColoursBeyondTheirRangeFollowTheRuleOnTheirLowByte) {
+  Design d = BlankDesign({1, 8, 2, 2});
+  const int colours[][2] = {{33, 0}, {200, 1}, {255, 255}, {64, 17}, {7, 200}, {47, 15}, {129, 8}, {0, 250}};
+  for (int i = 0; i < 8; ++i) PutText(d, 1 + i, 2, "x", colours[i][0], colours[i][1]);
   EXPECT_EQ(Differences(ReplayDbase(BuildDbaseProgram(d, true).bytes), d), std::vector<std::string>{});
   EXPECT_EQ(Differences(ReplayProlog(BuildPrologProgram(d).bytes), d), std::vector<std::string>{});
 }
