@@ -16,6 +16,7 @@ using Json = nlohmann::ordered_json;
 constexpr std::string_view kFormat = "velmscreen design";
 constexpr int kVersion = 1;
 constexpr std::uint8_t kBlank = ' ';
+constexpr int kMaxCellBackground = 15;
 
 // ---- Texts: code page 437 bytes and UTF-8 --------------------------------------------------
 
@@ -204,7 +205,9 @@ void ReadRows(Reader& in, const Json& top, Design& d) {
       const auto col = in.Integer(run, run_path, "col", 1, kGridColumns);
       const auto length = in.Integer(run, run_path, "length", 1, kGridColumns);
       const auto fore = in.Integer(run, run_path, "fore", 0, 255);
-      const auto back = in.Integer(run, run_path, "back", 0, 255);
+      // A cell's background is 0 to 15 (8 up blink), as the design file keeps it; a larger
+      // one would read back as 0 after the first save.
+      const auto back = in.Integer(run, run_path, "back", 0, kMaxCellBackground);
       if (in.Failed()) return;
       if (*col != next_col)
         return in.Refuse(run_path + "/col", "is " + std::to_string(*col) + ", the run before ends at column " +

@@ -113,6 +113,10 @@ TEST(DesignJson, ABadDesignIsRefusedWithTheMembersPathAndWhy) {
       {changed([](Json& j) { j["rows"][0]["colours"].erase(j["rows"][0]["colours"].size() - 1); }),
        "/rows/0/colours the runs end at column 79, not 80"},
       {changed([](Json& j) { j["rows"][0]["colours"][0]["fore"] = "red"; }), "/rows/0/colours/0/fore is not a whole number"},
+      // A cell background a design file cannot keep (it reads 16 and up as 0) would be lost
+      // at the first save.
+      {changed([](Json& j) { j["rows"][0]["colours"][0]["back"] = 16; }),
+       "/rows/0/colours/0/back is 16, outside 0 to 15"},
       {changed([](Json& j) { j["teletype_lines"][0]["delay"] = 40000; }),
        "/teletype_lines/0/delay is 40000, outside 0 to 32767"},
       {changed([](Json& j) { j["input_fields"][0].erase("prolog"); }), "/input_fields/0/prolog is missing"},
