@@ -245,7 +245,7 @@ TEST_P(CursesRun, FieldNamesTheHeadersKeepStillBuild) {
   Design d = test::BlankDesign({1, 40, 1, 10});
   PutText(d, 1, 1, "Fields", 14);
   d.HasInputFields = true;
-  const char* names[] = {"ERR", "errno", "OK", "stdscr", "LINES", "NULL", "OK", "9 lives"};
+  const char* names[] = {"ERR", "errno", "OK", "stdscr", "KEY_UP", "A_BOLD", "OK", "9 lives", "_X"};
   for (const char* name : names) {
     const int slot = ++d.InputFieldCount;
     d.InputFields.Set(slot, BuildInputField(FieldType::Integer, 10, slot, name, 0));
@@ -260,9 +260,9 @@ TEST_P(CursesRun, FieldNamesTheHeadersKeepStillBuild) {
   std::string printed = Printed();
   if (GetParam().kind == Kind::Python) std::erase(printed, '\n');  // one line, wrapped at 80
   if (GetParam().kind == Kind::Python)
-    EXPECT_EQ(printed, R"({"ERR_": 7, "errno_": 0, "OK_": 0, "stdscr_": 0, "LINES_": 0, "NULL_": 0, "OK__2": 0, "_9_lives": 0})");
+    EXPECT_EQ(printed, R"({"ERR_": 7, "errno_": 0, "OK_": 0, "stdscr_": 0, "KEY_UP_": 0, "A_BOLD_": 0, "OK__2": 0, "_9_lives": 0, "_X_": 0})");
   else
-    EXPECT_EQ(printed, "ERR_=7\nerrno_=0\nOK_=0\nstdscr_=0\nLINES_=0\nNULL_=0\nOK__2=0\n_9_lives=0");
+    EXPECT_EQ(printed, "ERR_=7\nerrno_=0\nOK_=0\nstdscr_=0\nKEY_UP_=0\nA_BOLD_=0\nOK__2=0\n_9_lives=0\n_X_=0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, CursesRun,
