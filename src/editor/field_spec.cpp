@@ -122,6 +122,7 @@ std::vector<FieldSpec> DesignFields(const Design& design) {
   for (int slot = 1; slot <= count; ++slot) {
     std::optional<FieldSpec> spec = ReadFieldSpec(design.InputFields.Get(slot));
     if (!spec) continue;
+    spec->slot = slot;
     const std::string base = IdentifierOf(spec->name);
     spec->identifier = base;
     for (int n = 2; taken.count(spec->identifier) != 0; ++n) spec->identifier = base + "_" + std::to_string(n);

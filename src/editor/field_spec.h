@@ -14,6 +14,7 @@ namespace velm {
 enum class FieldType { Integer, Real, String };
 
 struct FieldSpec {
+  int slot = 0;  // its slot in the design's table (DesignFields; 0 from ReadFieldSpec)
   FieldType type = FieldType::String;
   int col = 1, row = 1;  // the field's first cell
   // The cells it takes: a String field's length, 8 for a number, cut to what its row holds
