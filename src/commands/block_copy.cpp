@@ -14,8 +14,6 @@ constexpr std::uint8_t kClearedFore = 14;
 constexpr int kLastPasteCol = 79;  // the cursor's own limits
 constexpr int kLastPasteRow = 24;
 
-void SetCurrentColours(Editor& ed) { SetCellColours(ed.console, ed.design.CurFore, ed.design.CurBack); }
-
 // "-" and the second key after "^K": the key as its glyph, so a control key shows rather
 // than acting on the console.
 void EchoSecondKey(Console& con, std::uint8_t key) {

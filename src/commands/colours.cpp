@@ -28,7 +28,7 @@ void ColourCursorCell(Editor& ed) {
   EditorState& st = ed.state;
   Console& con = ed.console;
   con.GotoXY(st.CursorCol, st.CursorRow);
-  SetCellColours(con, ed.design.CurFore, ed.design.CurBack);
+  SetCurrentColours(ed);
   StoreColours(ed.design, st.CursorCol, st.CursorRow, ed.design.CurFore, ed.design.CurBack);
   WriteCell(ed, st.CursorCol, st.CursorRow, ed.design.DrawChar);
   ShowStatusLine(ed);
@@ -73,7 +73,7 @@ void HandleColourKey(Editor& ed) {
   }
   if (text_colour) ed.design.CurFore = st.ColourNumber;
   if (background) ed.design.CurBack = st.ColourNumber;
-  SetCellColours(ed.console, ed.design.CurFore, ed.design.CurBack);
+  SetCurrentColours(ed);
   ShowCursorCell(ed, ed.design.DrawChar, ed.design.CurFore);
   ShowStatusLine(ed);
   ed.console.GotoXY(st.CursorCol, st.CursorRow);

@@ -25,8 +25,6 @@ BoxChars BoxCharsFor(std::uint8_t style, std::uint8_t draw_char) {
   }
 }
 
-void SetCurrentColours(Editor& ed) { SetCellColours(ed.console, ed.design.CurFore, ed.design.CurBack); }
-
 // A corner prompt ends with the picture of the Enter key.
 void WriteCornerPrompt(Editor& ed, std::string_view text) {
   ed.console.Write(text);

@@ -161,13 +161,15 @@ void ShowStatusLine(Editor& ed) {
   con.GotoXY(67, kStatusRow);
   con.ClrEol();
   con.Write(ed.state.CursorMode ? "Cursor mode" : "Draw mode");
-  SetCellColours(con, ed.design.CurFore, ed.design.CurBack);
+  SetCurrentColours(ed);
   con.GotoXY(ed.state.CursorCol, ed.state.CursorRow);
 }
 
 void SetCellColours(Console& console, int fore, int back) {
   console.SetTextAttr(CellAttribute(fore, back));
 }
+
+void SetCurrentColours(Editor& ed) { SetCellColours(ed.console, ed.design.CurFore, ed.design.CurBack); }
 
 void RedrawDesign(Editor& ed) {
   Console& con = ed.console;

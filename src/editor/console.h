@@ -42,6 +42,8 @@ void VideoWrite(Console& console, int col0, int row0, std::uint8_t attr, std::st
 // attribute rule (CellAttribute): both screen paths, and every command that draws a cell,
 // show a cell alike, as the programs and files written from it do.
 void SetCellColours(Console& console, int fore, int back);
+// The same for the colours the editor draws in (CurFore on CurBack).
+void SetCurrentColours(Editor& ed);
 
 // True unless the display has no colours.
 bool IsColorMode(Console& console);

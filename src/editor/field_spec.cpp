@@ -37,12 +37,15 @@ std::string DbaseName(std::string_view snippet) {
 }
 
 // Words C, Python, JavaScript and HTML forms keep, and the names the generated programs use;
-// also the names the C headers of the ncurses program define as macros or globals, which no
-// struct member can be named.
+// also the names the C headers of the ncurses program (stdio, stdlib, string, locale, curses,
+// form) define as macros or globals, which no struct member can be named.
 constexpr std::string_view kKeptWords[] = {
-    "BUFSIZ", "COLORS", "COLOR_PAIRS", "COLS", "EOF", "ERR", "ESCDELAY", "EXIT_FAILURE",
-    "EXIT_SUCCESS", "FALSE", "LINES", "MB_CUR_MAX", "NULL", "OK", "RAND_MAX", "TABSIZE", "TRUE",
-    "curscr", "errno", "newscr", "stderr", "stdin", "stdout", "stdscr", "ttytype",
+    "ALL_MOUSE_EVENTS", "BUFSIZ", "COLORS", "COLOR_PAIRS", "COLS", "CURSES", "CURSES_H", "EOF",
+    "ERR", "ESCDELAY", "EXIT_FAILURE", "EXIT_SUCCESS", "FALSE", "FILENAME_MAX", "FOPEN_MAX",
+    "FORM_H", "FORM_IMPEXP", "LINES", "L_tmpnam", "MAX_COMMAND", "MAX_FORM_COMMAND",
+    "MB_CUR_MAX", "MIN_FORM_COMMAND", "NO_JUSTIFICATION", "NULL", "OK", "RAND_MAX",
+    "REPORT_MOUSE_POSITION", "TABSIZE", "TMP_MAX", "TRUE", "curscr", "errno", "false", "newscr",
+    "stderr", "stdin", "stdout", "stdscr", "true", "ttytype",
     "False", "None", "True", "and", "as", "assert", "async", "auto", "await", "bool", "break",
     "case", "char", "class", "const", "continue", "curses", "def", "default", "del", "do",
     "double", "elif", "else", "enum", "except", "export", "extern", "field", "fields", "finally",
@@ -52,6 +55,24 @@ constexpr std::string_view kKeptWords[] = {
     "switch", "sys", "this", "try", "typedef", "union", "unsigned", "var", "void", "volatile",
     "while", "win"};
 
+// The beginnings of the families of names those headers define as macros (KEY_UP, A_BOLD,
+// REQ_NEXT_FIELD, INT16_MAX ...), and of the names C keeps for its implementation (_X, __x).
+constexpr std::string_view kKeptBeginnings[] = {
+    "A_",      "ACS_",     "BUTTON",   "COLOR_",  "E_",       "GCC_",     "INT_",   "INT8_",
+    "INT16_",  "INT32_",   "INT64_",   "INTMAX_", "INTPTR_",  "JUSTIFY_", "KEY_",   "LC_",
+    "NCURSES_", "O_",      "PTRDIFF_", "REQ_",    "SEEK_",    "SIG_",     "SIZE_",  "TRACE_",
+    "UINT_",   "UINT8_",   "UINT16_",  "UINT32_", "UINT64_",  "UINTMAX_", "UINTPTR_", "WA_",
+    "WCHAR_",  "WINT_",    "__"};
+
+bool IsKept(std::string_view identifier) {
+  if (std::find(std::begin(kKeptWords), std::end(kKeptWords), identifier) != std::end(kKeptWords))
+    return true;
+  if (identifier.size() > 1 && identifier[0] == '_' && std::isupper(static_cast<unsigned char>(identifier[1])))
+    return true;
+  return std::any_of(std::begin(kKeptBeginnings), std::end(kKeptBeginnings),
+                     [&](std::string_view beginning) { return identifier.starts_with(beginning); });
+}
+
 std::string IdentifierOf(std::string_view name) {
   std::string identifier;
   for (const char c : name) {
@@ -60,8 +81,7 @@ std::string IdentifierOf(std::string_view name) {
   }
   if (identifier.empty() || std::isdigit(static_cast<unsigned char>(identifier.front())))
     identifier.insert(identifier.begin(), '_');
-  if (std::find(std::begin(kKeptWords), std::end(kKeptWords), identifier) != std::end(kKeptWords))
-    identifier.push_back('_');
+  if (IsKept(identifier)) identifier.push_back('_');
   return identifier;
 }
 
@@ -102,6 +122,7 @@ std::vector<FieldSpec> DesignFields(const Design& design) {
   for (int slot = 1; slot <= count; ++slot) {
     std::optional<FieldSpec> spec = ReadFieldSpec(design.InputFields.Get(slot));
     if (!spec) continue;
+    spec->slot = slot;
     const std::string base = IdentifierOf(spec->name);
     spec->identifier = base;
     for (int n = 2; taken.count(spec->identifier) != 0; ++n) spec->identifier = base + "_" + std::to_string(n);

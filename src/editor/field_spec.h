@@ -14,6 +14,7 @@ namespace velm {
 enum class FieldType { Integer, Real, String };
 
 struct FieldSpec {
+  int slot = 0;  // its slot in the design's table (DesignFields; 0 from ReadFieldSpec)
   FieldType type = FieldType::String;
   int col = 1, row = 1;  // the field's first cell
   // The cells it takes: a String field's length, 8 for a number, cut to what its row holds
@@ -36,7 +37,8 @@ std::optional<FieldSpec> ReadFieldSpec(const InputField& field);
 // Every readable field of the design, in its order (slots 1 to InputFieldCount), each with an
 // identifier: the name with every character that cannot stand in a C, Python or HTML name
 // made "_", a "_" before a leading digit (or for an empty name), a "_" after a word one of
-// those languages or the generated programs keep for themselves, and "_2", "_3" ... after a
+// those languages or the generated programs keep for themselves (the C program's headers
+// too: OK, EOF, KEY_UP, A_BOLD ..., and _X), and "_2", "_3" ... after a
 // name an earlier field has. So every writer names a field alike.
 std::vector<FieldSpec> DesignFields(const Design& design);
 

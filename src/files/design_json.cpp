@@ -325,10 +325,13 @@ DesignFileRead ReadDesignJson(std::string_view bytes) {
   Json top;
   try {
     top = Json::parse(bytes);
-  } catch (const Json::parse_error& error) {
-    std::string what = error.what();
+  } catch (const Json::exception& error) {  // a syntax error, or a number too large (406)
+    const std::string what = error.what();
     const std::size_t at = what.find("parse error");
-    read.reason = "not valid JSON: " + (at == std::string::npos ? what : what.substr(at));
+    const std::size_t tag_end = what.find("] ");  // after "[json.exception.out_of_range.406]"
+    read.reason = "not valid JSON: " + (at != std::string::npos ? what.substr(at)
+                                        : tag_end != std::string::npos ? what.substr(tag_end + 2)
+                                                                       : what);
     return read;
   }
   Reader in;

@@ -6,6 +6,7 @@
 
 #include "editor/field_spec.h"
 #include "platform/cp437.h"
+#include "platform/screen_memory.h"
 
 namespace velm {
 
@@ -16,15 +17,9 @@ constexpr std::array<std::string_view, 16> kPalette = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
-// A cell's colours as every screen and file shows them: text colour fore & 15, background
-// back & 7, blinking when the text colour is 16 or more or the background 8 or more.
-struct CellLook {
-  int fore = 7, back = 0;
-  bool blink = false;
-  bool operator==(const CellLook&) const = default;
-};
+using CellLook = ShownColours;
 
-CellLook LookOf(int fore, int back) { return {fore & 15, back & 7, fore >= 16 || back >= 8}; }
+CellLook LookOf(int fore, int back) { return ShowColours(fore, back); }
 
 std::string ClassOf(const CellLook& look) {
   return "f" + std::to_string(look.fore) + " b" + std::to_string(look.back) + (look.blink ? " k" : "");
@@ -79,10 +74,11 @@ const FieldSpec* FieldAt(const std::vector<FieldSpec>& fields, int col, int row)
   return nullptr;
 }
 
-// A field is typed into in the colours of its first cell; where those would hide what is
-// typed (a number field on an empty cell: black on black) in light grey on that background.
-std::string InputFor(const FieldSpec& f, CellLook look) {
-  if (look.fore == look.back) look.fore = look.back == 7 ? 0 : 7;
+// A field is typed into in its colours as every program writer gives them (InputFieldColours:
+// its first cell's, light grey on black for an empty one).
+std::string InputFor(const Design& d, const FieldSpec& f) {
+  const std::optional<ProgramColours> colours = InputFieldColours(d, f.slot);
+  const CellLook look = colours ? LookOf(colours->text, colours->back) : LookOf(7, 0);
   std::string input = "<input class=\"" + ClassOf(look) + "\" name=\"" + f.identifier +
                       "\" id=\"" + f.identifier + "\" style=\"width:" + std::to_string(f.length) +
                       "ch\" size=\"" + std::to_string(f.length) + "\" maxlength=\"" +
@@ -103,24 +99,26 @@ std::string InputFor(const FieldSpec& f, CellLook look) {
 // One row: runs of cells in one look as spans, an input in place of the cells a field takes.
 std::string RowHtml(const Design& d, const std::vector<FieldSpec>& fields, int row) {
   std::string out = "<div class=\"row\">";
-  std::optional<CellLook> open;
+  bool in_span = false;  // a span is open, in the look `open`
+  CellLook open = LookOf(7, 0);
   for (int col = 1; col <= kGridColumns; ++col) {
     const CellLook look = LookOf(d.ForeGrid.Get(col, row), d.BackGrid.Get(col, row));
     if (const FieldSpec* field = FieldAt(fields, col, row)) {
-      if (open) out += "</span>";
-      open.reset();
-      out += InputFor(*field, look);
+      if (in_span) out += "</span>";
+      in_span = false;
+      out += InputFor(d, *field);
       col += field->length - 1;
       continue;
     }
-    if (!open || !(*open == look)) {
-      if (open) out += "</span>";
+    if (!in_span || !(open == look)) {
+      if (in_span) out += "</span>";
       out += "<span class=\"" + ClassOf(look) + "\">";
       open = look;
+      in_span = true;
     }
     AppendCellText(out, d.CharGrid.Get(col, row));
   }
-  if (open) out += "</span>";
+  if (in_span) out += "</span>";
   return out + "</div>\n";
 }
 

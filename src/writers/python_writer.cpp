@@ -57,14 +57,16 @@ def _attr(colour):
     own pair 0."""
     fore, back = colour & 15, (colour >> 4) & 7
     attr = curses.A_BLINK if colour & 0x80 else curses.A_NORMAL
-    if not _started and curses.has_colors():
-        curses.start_color()
-    _started.append(True)
-    bright = curses.COLORS >= 16 and curses.COLOR_PAIRS > 128
+    if not _started:
+        if curses.has_colors():
+            curses.start_color()
+        _started.append(True)
+    colours = curses.has_colors()
+    bright = colours and curses.COLORS >= 16 and curses.COLOR_PAIRS > 128
     if not bright and fore >= 8:
         attr |= curses.A_BOLD
         fore -= 8
-    if not curses.has_colors() or (not bright and curses.COLOR_PAIRS <= 64 and fore == 7 and back == 0):
+    if not colours or (not bright and curses.COLOR_PAIRS <= 64 and fore == 7 and back == 0):
         return attr
     pair = _pairs.get((fore, back))
     if pair is None:

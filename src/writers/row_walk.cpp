@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "editor/field_spec.h"
 #include "writers/output_text.h"
 
 namespace velm {
@@ -141,32 +142,14 @@ namespace {
 
 constexpr int kPlainText = 7;  // light grey, as a cleared screen writes
 
-// The number that ends just before `end` in `text` (digits only), moving `end` to its first
-// digit; empty when no digit stands there.
-std::optional<int> NumberBefore(std::string_view text, std::size_t& end) {
-  std::size_t start = end;
-  while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
-  if (start == end || end - start > 4) return std::nullopt;
-  int value = 0;
-  for (std::size_t i = start; i < end; ++i) value = value * 10 + (text[i] - '0');
-  end = start;
-  return value;
-}
-
 }  // namespace
 
 std::optional<ProgramColours> InputFieldColours(const Design& design, int slot) {
-  const std::string statement = design.InputFields.Get(slot).PascalSnippet;
-  constexpr std::string_view kEnd = ");";
-  if (!statement.ends_with(kEnd)) return std::nullopt;
-  std::size_t at = statement.size() - kEnd.size();
-  const std::optional<int> row = NumberBefore(statement, at);
-  if (!row || at == 0 || statement[at - 1] != ',') return std::nullopt;
-  --at;
-  const std::optional<int> col = NumberBefore(statement, at);
-  if (!col || at == 0 || statement[at - 1] != ',' || !CellGrid::Contains(*col, *row)) return std::nullopt;
-  if (RowIsEmpty(design, *row, *col, *col)) return ProgramColoursOf(kPlainText, 0);
-  return ProgramColoursOf(design.ForeGrid.Get(*col, *row), design.BackGrid.Get(*col, *row));
+  const std::optional<FieldSpec> field = ReadFieldSpec(design.InputFields.Get(slot));
+  if (!field) return std::nullopt;
+  if (RowIsEmpty(design, field->row, field->col, field->col)) return ProgramColoursOf(kPlainText, 0);
+  return ProgramColoursOf(design.ForeGrid.Get(field->col, field->row),
+                          design.BackGrid.Get(field->col, field->row));
 }
 
 GeneratedFile FinishedFile(std::string bytes, const RunningColours& running) {

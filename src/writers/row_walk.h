@@ -134,10 +134,10 @@ bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
 void WalkWrittenRows(const Design& design, const WriterBounds& bounds, RowWriter& writer);
 
 // The colours the user's typing into input field `slot` shows in: those of the field's first
-// cell, whose column and row are the last two numbers of its Pascal statement (as the I
-// command writes it: "...,col,row);"). An empty cell (a number field leaves no marks) gives
+// cell, where ReadFieldSpec places it. An empty cell (a number field leaves no marks) gives
 // light grey on black, the colours of a cleared screen, so the typing shows. Empty for a
-// record in another form or off the grid; such a field is written without colours of its own.
+// record the I command did not write or off the grid; such a field is written without colours
+// of its own.
 std::optional<ProgramColours> InputFieldColours(const Design& design, int slot);
 
 // A generated file, built whole before anything is written, and what the editor takes from

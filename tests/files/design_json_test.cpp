@@ -99,6 +99,7 @@ TEST(DesignJson, ABadDesignIsRefusedWithTheMembersPathAndWhy) {
     std::string reason;
   } cases[] = {
       {"{\"format\": ", "not valid JSON: parse error at line 1, column 12"},
+      {"{\"format\": 1e999}", "not valid JSON: number overflow parsing '1e999'"},
       {changed([](Json& j) { j.erase("used_area"); }), "/used_area is missing"},
       {changed([](Json& j) { j["version"] = 2; }), "/version is 2; this program reads version 1"},
       {changed([](Json& j) { j["has_teletype"] = 1; }), "/has_teletype is not true or false"},

@@ -174,17 +174,9 @@ TEST_F(BasicRunTest, TypedKeysReachTheFieldsVariables) {
 // the rows set (black on grey here): yellow on black over yellow marks, blinking cyan on blue,
 // and, back in the first field with the up arrow, yellow again.
 TEST_F(BasicRunTest, TypedEntriesShowInTheirFieldsColours) {
-  Design d = BlankDesign({1, 30, 2, 8});
-  PutText(d, 1, 3, "Name:", 15, 1);
-  PutText(d, 8, 3, "\xFE\xFE\xFE\xFE", 14, 0);
-  PutText(d, 8, 5, "\xFE\xFE", 11, 9);
-  PutText(d, 1, 8, std::string(30, ' '), 0, 7);
-  PutText(d, 2, 8, "File", 0, 7);
-  d.HasInputFields = true;
-  d.InputFieldCount = 2;
-  d.InputFields.Set(1, BuildInputField(FieldType::String, 8, 3, "PERSON", 4));
-  d.InputFields.Set(2, BuildInputField(FieldType::String, 8, 5, "ZIP", 2));
-  const BasicRun run = RunProgram(d, "ann\r" "\0H" "bob\r" "xy\r"sv, {"PERSON$", "ZIP$"});
+  const Design d = test::FieldsInTheirOwnColours();
+  const BasicRun run =
+      RunProgram(d, "ann\r" "\0H" "bob\r" "xy\r" "42\r"sv, {"PERSON$", "ZIP$", "AGE%"});
   ExpectRanCleanly(run);
   EXPECT_EQ(run.variables.at("PERSON$"), "bob");
   for (int col = 8; col <= 10; ++col) {
@@ -194,6 +186,9 @@ TEST_F(BasicRunTest, TypedEntriesShowInTheirFieldsColours) {
   EXPECT_EQ(run.Char(8, 5), 'x');
   EXPECT_EQ(run.Attr(8, 5), 0x9B);
   EXPECT_EQ(run.Attr(9, 5), 0x9B);
+  EXPECT_EQ(run.variables.at("AGE%"), "42");
+  EXPECT_EQ(run.Char(8, 6), '4');
+  EXPECT_EQ(run.Attr(8, 6), 0x07);  // the empty cell: light grey on black
 }
 
 TEST_F(BasicRunTest, TheUpArrowGoesBackOneField) {

@@ -1,8 +1,8 @@
 // The ncurses C program (built with gcc and clang) and the Python curses module run for real
 // in an 80 x 25 tmux pane under TERM=xterm-256color (16 colours) and TERM=xterm (8 colours, the
-// bright half as bold): every cell shows the design's glyph and colours under the one
-// attribute rule, the teletype line is typed out, and keys typed into the fields give the
-// values the program prints.
+// bright half as bold), and TERM=vt100 (no colours: the glyphs alone): every cell shows the
+// design's glyph and colours under the one attribute rule, the teletype line is typed out,
+// and keys typed into the fields give the values the program prints.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -89,22 +89,26 @@ Design EdgesDesign() {
 bool AnyForeground(std::uint8_t ch) { return ch == 0 || ch == ' ' || ch == 255; }
 
 // What the pane shows while the form waits: the design's cells under the attribute rule, the
-// teletype line over them, and the fields as blanks in the colours of their first cells.
-ExpectedScreen ExpectedWhileReading(const Design& d) {
+// teletype line over them, and the fields as blanks in the colours of their first cells. On a
+// terminal without colours, the glyphs alone on the default background.
+ExpectedScreen ExpectedWhileReading(const Design& d, bool colours) {
   ExpectedScreen expected;
+  const auto put = [&](int col, int row, ExpectedCell cell) {
+    expected.Put(col, row, colours ? cell : ExpectedCell{cell.ch, -1, 0, false});
+  };
   for (int row = 1; row <= d.Used.LastRow; ++row)
     for (int col = d.Used.FirstCol; col <= d.Used.LastCol; ++col) {
       const std::uint8_t ch = d.CharGrid.Get(col, row);
       const int fore = d.ForeGrid.Get(col, row), back = d.BackGrid.Get(col, row);
       const bool any = AnyForeground(ch);
-      expected.Put(col, row, {ch, any ? -1 : fore & 15, back & 7, !any && (fore >= 16 || back >= 8)});
+      put(col, row, {ch, any ? -1 : fore & 15, back & 7, !any && (fore >= 16 || back >= 8)});
     }
   for (std::size_t i = 0; i < kTeletypeText.size(); ++i)
-    expected.Put(kTeletypeCol + static_cast<int>(i), kTeletypeRow,
-                 {static_cast<std::uint8_t>(kTeletypeText[i]), 14, 0, true});
+    put(kTeletypeCol + static_cast<int>(i), kTeletypeRow,
+        {static_cast<std::uint8_t>(kTeletypeText[i]), 14, 0, true});
   for (const FieldSpec& field : DesignFields(d))
     for (int col = field.col; col < field.col + field.length; ++col)
-      expected.Put(col, field.row, {' ', -1, d.BackGrid.Get(field.col, field.row) & 7, false});
+      put(col, field.row, {' ', -1, d.BackGrid.Get(field.col, field.row) & 7, false});
   return expected;
 }
 
@@ -190,15 +194,24 @@ class CursesRun : public ::testing::TestWithParam<Case> {
     return differences;
   }
 
-  // The text the program printed once it ended, its lines joined with \n (a line longer than
-  // the pane comes back as the pane wrapped it).
-  std::string Printed() const {
+  // The last `lines` rows of the pane once the program has ended, joined with \n: what it
+  // printed (a line longer than the pane comes back as the pane wrapped it; on a terminal
+  // without an alternate screen the printed lines follow the screen drawn).
+  std::string Printed(std::size_t lines) const {
     for (int tries = 0; tries < 200 && !fs::exists(marker_); ++tries)
       std::this_thread::sleep_for(milliseconds(50));
     EXPECT_TRUE(fs::exists(marker_)) << pane_->Capture();
+    std::vector<std::string> rows;
     std::string screen = pane_->Capture();
-    while (!screen.empty() && screen.back() == '\n') screen.pop_back();
-    return screen;
+    for (std::size_t start = 0, end; start < screen.size(); start = end + 1) {
+      end = std::min(screen.find('\n', start), screen.size());
+      rows.push_back(screen.substr(start, end - start));
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    std::string printed;
+    for (std::size_t i = rows.size() > lines ? rows.size() - lines : 0; i < rows.size(); ++i)
+      printed += (printed.empty() ? "" : "\n") + rows[i];
+    return printed;
   }
 
   test::TempFolder folder_{"velm-curses-run"};
@@ -213,7 +226,7 @@ TEST_P(CursesRun, EveryCellAsDesignedAndTheFieldsReadWhatWasTyped) {
   if (HasFatalFailure()) return;
   Start();
   if (HasFatalFailure()) return;
-  const ExpectedScreen expected = ExpectedWhileReading(design);
+  const ExpectedScreen expected = ExpectedWhileReading(design, GetParam().term != "vt100");
   const std::vector<std::string> differences = WaitForScreen(expected);
   ASSERT_EQ(differences, std::vector<std::string>{});
 
@@ -232,8 +245,9 @@ TEST_P(CursesRun, EveryCellAsDesignedAndTheFieldsReadWhatWasTyped) {
   pane_->SendKeys({"Up", "Down", "Right", "Right", "Right"});
   pane_->SendText("5");
   pane_->SendKeys({"Enter"});
-  const std::string printed = Printed();
-  if (GetParam().kind == Kind::Python)
+  const bool python = GetParam().kind == Kind::Python;
+  const std::string printed = Printed(python ? 1 : 3);
+  if (python)
     EXPECT_EQ(printed, R"({"Name": "AbcdeX", "Age": -123, "Price": 2.55})");
   else
     EXPECT_EQ(printed, "Name=AbcdeX\nAge=-123\nPrice=2.55");
@@ -245,7 +259,7 @@ TEST_P(CursesRun, FieldNamesTheHeadersKeepStillBuild) {
   Design d = test::BlankDesign({1, 40, 1, 10});
   PutText(d, 1, 1, "Fields", 14);
   d.HasInputFields = true;
-  const char* names[] = {"ERR", "errno", "OK", "stdscr", "LINES", "NULL", "OK", "9 lives"};
+  const char* names[] = {"ERR", "errno", "OK", "stdscr", "KEY_UP", "A_BOLD", "OK", "9 lives", "_X"};
   for (const char* name : names) {
     const int slot = ++d.InputFieldCount;
     d.InputFields.Set(slot, BuildInputField(FieldType::Integer, 10, slot, name, 0));
@@ -257,12 +271,13 @@ TEST_P(CursesRun, FieldNamesTheHeadersKeepStillBuild) {
   ASSERT_TRUE(pane_->WaitFor("Fields"));
   pane_->SendText("7");
   for (std::size_t i = 0; i < std::size(names); ++i) pane_->SendKeys({"Enter"});
-  std::string printed = Printed();
-  if (GetParam().kind == Kind::Python) std::erase(printed, '\n');  // one line, wrapped at 80
-  if (GetParam().kind == Kind::Python)
-    EXPECT_EQ(printed, R"({"ERR_": 7, "errno_": 0, "OK_": 0, "stdscr_": 0, "LINES_": 0, "NULL_": 0, "OK__2": 0, "_9_lives": 0})");
+  const bool python = GetParam().kind == Kind::Python;
+  std::string printed = Printed(python ? 2 : std::size(names));
+  if (python) std::erase(printed, '\n');  // one line, wrapped at 80
+  if (python)
+    EXPECT_EQ(printed, R"({"ERR_": 7, "errno_": 0, "OK_": 0, "stdscr_": 0, "KEY_UP_": 0, "A_BOLD_": 0, "OK__2": 0, "_9_lives": 0, "_X_": 0})");
   else
-    EXPECT_EQ(printed, "ERR_=7\nerrno_=0\nOK_=0\nstdscr_=0\nLINES_=0\nNULL_=0\nOK__2=0\n_9_lives=0");
+    EXPECT_EQ(printed, "ERR_=7\nerrno_=0\nOK_=0\nstdscr_=0\nKEY_UP_=0\nA_BOLD_=0\nOK__2=0\n_9_lives=0\n_X_=0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, CursesRun,
@@ -270,7 +285,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, CursesRun,
                                            Case{Kind::NcursesGcc, "xterm"},
                                            Case{Kind::NcursesClang, "xterm-256color"},
                                            Case{Kind::Python, "xterm-256color"},
-                                           Case{Kind::Python, "xterm"}),
+                                           Case{Kind::Python, "xterm"},
+                                           Case{Kind::NcursesGcc, "vt100"},
+                                           Case{Kind::Python, "vt100"}),
                          CaseName);
 
 }  // namespace

@@ -183,6 +183,9 @@ TEST(HtmlRun, ThePageShowsEveryCellInItsColoursAndItsFormTakesTheEntries) {
     EXPECT_NEAR(inputs[i]["at"].get<double>(), places[i].col - 1, 0.05) << places[i].name;
     EXPECT_NEAR(inputs[i]["width"].get<double>(), places[i].size, 0.05) << places[i].name;
   }
+  // Typed into in the colours of the field's first cell: 75,3 holds code 234 in 10 on 7.
+  EXPECT_EQ(inputs[0]["color"], Rgb(10));
+  EXPECT_EQ(inputs[0]["background"], Rgb(7));
   EXPECT_EQ(shown["values"], Json({{"city", "Amster"}, {"count", "99999"}, {"price", "3.5"}, {"city_2", "Oslo"}}));
   EXPECT_EQ(shown["typed"], Json({{"city", true}, {"count", false}, {"price", true}, {"city_2", true}}))
       << "99999 is no Integer";

@@ -204,17 +204,7 @@ TEST_F(PascalRun, TeletypeLinesTypeInTheirOwnColoursOnBlack) {
 // After rows that end in black on grey, what the user types shows in each field's own
 // colours: yellow on black over the yellow marks, blinking cyan on blue.
 TEST_F(PascalRun, TypedEntriesShowInTheirFieldsColours) {
-  Design d = test::BlankDesign({1, 30, 2, 8});
-  test::PutText(d, 1, 3, "Name:", 15, 1);
-  test::PutText(d, 8, 3, "\xFE\xFE\xFE\xFE", 14, 0);
-  test::PutText(d, 8, 5, "\xFE\xFE", 11, 9);
-  test::PutText(d, 1, 8, std::string(30, ' '), 0, 7);
-  test::PutText(d, 2, 8, "File", 0, 7);
-  d.HasInputFields = true;
-  d.InputFieldCount = 2;
-  d.InputFields.SetPascalSnippet(1, "Get_String(Stringvar,4,8,3);");
-  d.InputFields.SetPascalSnippet(2, "Get_String(Stringvar,2,8,5);");
-  const SavedProgram saved = SaveThroughMenu(d, 40);
+  const SavedProgram saved = SaveThroughMenu(test::FieldsInTheirOwnColours(), 40);
   CompileAndStart(saved);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(pane_.WaitUntil([](const PaneScreen& s) { return s.RowText(8).find("File") != std::string::npos; },
@@ -223,12 +213,15 @@ TEST_F(PascalRun, TypedEntriesShowInTheirFieldsColours) {
   pane_.PressEnter();
   pane_.Type("xy");
   pane_.PressEnter();
+  pane_.Type("42");
+  pane_.PressEnter();
   PaneScreen shown;
   ASSERT_TRUE(pane_.WaitForExit(10000, &shown)) << shown.RowText(3);
   ExpectedScreen expected = ExpectedScreen::DrawnFrom(saved.design);
   expected.PutText(8, 3, "ann", 14, 0);
   for (const int col : {8, 9})
     expected.Put(col, 5, test::ExpectedCell{static_cast<std::uint8_t>("xy"[col - 8]), 11, 1, true});
+  expected.PutText(8, 6, "42", 7, 0);  // the number field's empty cell: light grey on black
   EXPECT_EQ(expected.Differences(shown), std::vector<std::string>{});
 }
 

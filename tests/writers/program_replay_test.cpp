@@ -197,17 +197,7 @@ TEST(ProgramReplay, DbaseAndPrologShowWordsOnEitherSideOfColumn40InTheirOwnColou
 // marks' yellow on black after a black-on-grey bar, blinking cyan on blue, and light grey on
 // black for a number field, whose cell is empty.
 TEST(ProgramReplay, FieldsAreTypedInTheColoursOfTheirFirstCell) {
-  Design d = BlankDesign({1, 30, 2, 8});
-  PutText(d, 1, 3, "Name:", 15, 1);
-  PutText(d, 8, 3, "\xFE\xFE\xFE\xFE", 14, 0);
-  PutText(d, 8, 5, "\xFE\xFE", 11, 9);
-  PutText(d, 1, 8, std::string(30, ' '), 0, 7);
-  PutText(d, 2, 8, "File", 0, 7);
-  d.HasInputFields = true;
-  d.InputFieldCount = 3;
-  d.InputFields.Set(1, BuildInputField(FieldType::String, 8, 3, "name", 4));
-  d.InputFields.Set(2, BuildInputField(FieldType::String, 8, 5, "code", 2));
-  d.InputFields.Set(3, BuildInputField(FieldType::Integer, 8, 6, "age", 0));
+  const Design d = test::FieldsInTheirOwnColours();
   const std::vector<ReplayScreen::Field> want = {{8, 3, 0x0E}, {8, 5, 0x9B}, {8, 6, 0x07}};
   EXPECT_EQ(ReplayDbase(BuildDbaseProgram(d, true).bytes).fields, want);
   EXPECT_EQ(ReplayProlog(BuildPrologProgram(d).bytes).fields, want);

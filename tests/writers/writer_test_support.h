@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/input_fields.h"
 #include "editor/design.h"
 
 namespace velm::test {
@@ -86,6 +87,24 @@ inline void PutWordsAroundColumn40(Design& d) {
   PutText(d, 5, 7, "   ", 3, 0);  // and after it
   PutText(d, 80, 8, "Z", 12);
   d.Used = {1, 80, 2, 9};
+}
+
+// A form whose rows end in black on a grey bar (row 8), with two String fields over marks of
+// their own colours, PERSON at 8,3 (4 long, yellow on black) and ZIP at 8,5 (2 long,
+// blinking cyan on blue: background 9), and an Integer field AGE at 8,6, whose cell is empty.
+inline Design FieldsInTheirOwnColours() {
+  Design d = BlankDesign({1, 30, 2, 8});
+  PutText(d, 1, 3, "Name:", 15, 1);
+  PutText(d, 8, 3, "\xFE\xFE\xFE\xFE", 14, 0);
+  PutText(d, 8, 5, "\xFE\xFE", 11, 9);
+  PutText(d, 1, 8, std::string(30, ' '), 0, 7);
+  PutText(d, 2, 8, "File", 0, 7);
+  d.HasInputFields = true;
+  d.InputFieldCount = 3;
+  d.InputFields.Set(1, BuildInputField(FieldType::String, 8, 3, "PERSON", 4));
+  d.InputFields.Set(2, BuildInputField(FieldType::String, 8, 5, "ZIP", 2));
+  d.InputFields.Set(3, BuildInputField(FieldType::Integer, 8, 6, "AGE", 0));
+  return d;
 }
 
 }  // namespace velm::test
