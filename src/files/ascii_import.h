@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 #include "platform/cp437.h"
 
 namespace velm {
