@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "app/command_loop.h"
-#include "editor/console.h"
+#include "editor/editor.h"
 #include "files/ansi_interpreter.h"
 #include "files/ascii_import.h"
 #include "files/design_file.h"

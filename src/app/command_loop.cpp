@@ -10,7 +10,7 @@
 #include "commands/rectangles.h"
 #include "commands/teletype.h"
 #include "commands/text_entry.h"
-#include "editor/command_interpreter.h"
+#include "editor/dos_command.h"
 #include "editor/screens.h"
 #include "editor/undo.h"
 #include "files/ascii_import.h"

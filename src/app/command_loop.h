@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 
 namespace velm {
 

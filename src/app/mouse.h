@@ -6,7 +6,7 @@
 // so a fast drag paints without holes. A pending box, fill, erase or block mark simply gets
 // its opposite corner, ready for Enter. A press on row 25 (the StatusLine) or outside the
 // 80 x 25 screen does nothing, and neither does a drag that did not start with such a press.
-#include "editor/console.h"
+#include "editor/editor.h"
 
 namespace velm {
 

@@ -7,7 +7,7 @@
 // The marks stay until a new Ctrl-K B or Ctrl-K K; a Ctrl-K C, answered Yes or No, uses the
 // mark up, so the next one does nothing until Ctrl-K K is given again. Before the first
 // Ctrl-K B of the run there is no corner to copy from: Ctrl-K K then says so and marks nothing.
-#include "editor/console.h"
+#include "editor/editor.h"
 
 namespace velm {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Choosing what the editor draws with: the colours (C) and the draw character (G with its
 // table, R by number).
-#include "editor/console.h"
+#include "editor/editor.h"
 
 namespace velm {
 

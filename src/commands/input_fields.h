@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 #include "editor/design.h"
 #include "editor/field_spec.h"
 

@@ -12,7 +12,7 @@
 // Esc at the fill question drops the fill and changes nothing.
 #include <cstdint>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 
 namespace velm {
 

@@ -4,7 +4,7 @@
 // the grids.
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 
 namespace velm {
 

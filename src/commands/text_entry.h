@@ -7,7 +7,7 @@
 // character (ShowCursorCell grows it). A character
 // that would land past column 80 has no cell and is dropped; the cursor still returns to the
 // column the text started at.
-#include "editor/console.h"
+#include "editor/editor.h"
 
 namespace velm {
 

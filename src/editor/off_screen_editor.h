@@ -1,7 +1,7 @@
 #pragma once
 // An editor of its own on a headless monitor, for running a command's own code on a design
 // that nobody sees: the export imports an ANSI or text file with it exactly as L and A would.
-#include "editor/console.h"
+#include "editor/editor.h"
 #include "platform/headless_monitor.h"
 
 namespace velm {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 
 namespace velm {
 

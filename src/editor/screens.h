@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 
 namespace velm {
 

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 
 namespace velm {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 
 namespace velm {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 

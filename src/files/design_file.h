@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 #include "editor/output_file.h"
 
 namespace velm {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/write_all.h"
 
 namespace velm {
 
@@ -102,18 +103,6 @@ std::string FindEntry(const std::string& folder, std::string_view name, EntryKin
 }
 
 std::string Reason(int error_number) { return std::strerror(error_number); }
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // While a file is being written: a file-size limit makes the write fail with EFBIG instead of
 // ending the program, and the signals that would end it wait until the temporary file is

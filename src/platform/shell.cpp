@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/write_all.h"
+
 extern char** environ;
 
 namespace velm {
@@ -26,15 +28,6 @@ constexpr int kCheckEveryMs = 50;  // how often a captured command's state is lo
 // The first descriptor past standard input, output and error: the command gets none of this
 // program's own (a sound driver's, a file being read), whether or not they close on exec.
 constexpr int kFirstPrivateDescriptor = 3;
-
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 // Spawn attributes and file actions, released on every way out.
 struct Spawn {

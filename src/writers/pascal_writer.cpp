@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 #include "platform/dos_files.h"
 #include "writers/output_text.h"
 #include "writers/routine_texts.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 #include "platform/shared_library.h"
 
 namespace velm {

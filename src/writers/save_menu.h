@@ -6,7 +6,7 @@
 // it. F, the design file, is no writer: it goes to SaveDesign.
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 #include "editor/output_file.h"
 
 namespace velm {

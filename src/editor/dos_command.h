@@ -3,7 +3,7 @@
 // command line as if typed at a shell prompt.
 #include <string_view>
 
-#include "editor/console.h"
+#include "editor/editor.h"
 
 namespace velm {
 

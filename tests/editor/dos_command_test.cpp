@@ -1,4 +1,4 @@
-#include "editor/command_interpreter.h"
+#include "editor/dos_command.h"
 
 #include <gtest/gtest.h>
 

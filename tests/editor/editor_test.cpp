@@ -1,4 +1,4 @@
-#include "editor/console.h"
+#include "editor/editor.h"
 
 #include <gtest/gtest.h>
 
