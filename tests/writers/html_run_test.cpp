@@ -191,5 +191,65 @@ TEST(HtmlRun, ThePageShowsEveryCellInItsColoursAndItsFormTakesTheEntries) {
       << "99999 is no Integer";
 }
 
+// The page types a teletype line as the editor plays it back and as the program writers'
+// routines do: each letter's tone and its delay first, then the letter, then twice the delay.
+// Chromium's virtual time makes the times exact.
+TEST(HtmlRun, ATeletypeLineIsTypedAtThePaceOfTheEditorsPlayback) {
+  if (testing::RunCommand({"chromium", "--version"}).status != 0)
+    return test::SkipOrFailWithout("chromium is missing (Debian package chromium)");
+  test::TempFolder folder("velm-html-pace");
+  const fs::path dir = folder.path();
+  constexpr int kDelay = 40;
+  Design design;
+  ResetDesign(design);
+  design.Used = {1, 10, 1, 3};
+  design.Teletypes.Set(1, {5, 2, 440, kDelay, 15, "ABC"});
+  design.TeletypeCount = 1;
+  design.HasTeletype = true;
+  std::ofstream(dir / "PACE.VSD", std::ios::binary) << DesignFileBytes(design);
+  const auto exported = testing::RunCommand({VELM_BINARY, "--export", "html", (dir / "PACE.VSD").string()});
+  ASSERT_EQ(exported.status, 0) << exported.output;
+  std::ifstream in(dir / "PACE.HTML", std::ios::binary);
+  std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Each letter's time from the start of the page's scripts, as it appears on the screen.
+  const std::string watch = R"(<script>
+const shownAt = [];
+new MutationObserver(() => {
+  const row = document.querySelectorAll("#screen .row")[1].textContent;
+  while (shownAt.length < 3 && row.substr(4, 3)[shownAt.length] === "ABC"[shownAt.length])
+    shownAt.push(performance.now());
+}).observe(document.querySelector("#screen"), {childList: true, subtree: true, characterData: true});
+const scriptsStart = performance.now();
+</script>
+)";
+  const std::size_t scripts = page.find("<script>");
+  ASSERT_NE(scripts, std::string::npos);
+  page.insert(scripts, watch);
+  page.insert(page.find("</body>"), R"(<script>
+(function wait() {
+  if (document.body.dataset.typed !== "yes") return setTimeout(wait, 5);
+  const result = document.createElement("pre");
+  result.id = "result";
+  result.textContent = JSON.stringify(shownAt.map(t => Math.round(t - scriptsStart)));
+  document.body.append(result);
+})();
+</script>
+)");
+  std::ofstream(dir / "pace.html", std::ios::binary) << page;
+  const auto run = testing::RunCommand({"chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                                        "--virtual-time-budget=5000", "--dump-dom",
+                                        "file://" + (dir / "pace.html").string()},
+                                       std::chrono::milliseconds(60000));
+  const std::size_t start = run.output.find("<pre id=\"result\">");
+  ASSERT_NE(start, std::string::npos) << run.output.substr(0, 2000);
+  const std::size_t from = start + std::string_view("<pre id=\"result\">").size();
+  const Json times = Json::parse(run.output.substr(from, run.output.find("</pre>", from) - from));
+  ASSERT_EQ(times.size(), 3u) << times.dump();
+  EXPECT_GE(times[0].get<int>(), kDelay) << "the first letter comes after its tone: " << times.dump();
+  for (std::size_t i = 1; i < times.size(); ++i)
+    EXPECT_GE(times[i].get<int>() - times[i - 1].get<int>(), 3 * kDelay - 2)
+        << "a letter every three delays: " << times.dump();
+}
+
 }  // namespace
 }  // namespace velm
