@@ -53,8 +53,15 @@ ExportResult Failure(std::string error) {
   return result;
 }
 
-// The design file's bytes, no more than L would take, so a pipe or a device that never ends
-// (/dev/zero) stops too.
+bool HasExtension(const std::string& path, std::string_view extension) {
+  return UpperStr(fs::path(path).extension().string()) == extension;
+}
+
+bool IsAnsiScreenPath(const std::string& path) { return IsAnsiScreenName(fs::path(path).filename().string()); }
+bool IsTextPath(const std::string& path) { return HasExtension(path, ".ASC") || HasExtension(path, ".TXT"); }
+
+// The design file's or picture's bytes, no more than L would take (with L's reason), so a
+// pipe or a device that never ends (/dev/zero) stops too.
 std::optional<std::string> ReadDesignBytes(const std::string& path, std::string& error) {
   std::string bytes;
   FileError file_error;
@@ -70,27 +77,35 @@ std::optional<std::string> ReadDesignBytes(const std::string& path, std::string&
     return std::nullopt;
   }
   if (bytes.size() > kMaxDesignFileBytes) {
-    error = path + ": too large for a design file";
+    error = path + (IsAnsiScreenPath(path) ? ": too large for an ANSI screen"
+                    : IsTextPath(path)      ? ": over 16 MB from a pipe or a device"
+                                            : ": too large for a design file");
     return std::nullopt;
   }
   return bytes;
 }
 
-bool HasExtension(const std::string& path, std::string_view extension) {
-  return UpperStr(fs::path(path).extension().string()) == extension;
-}
-
-bool IsAnsiScreenPath(const std::string& path) { return IsAnsiScreenName(fs::path(path).filename().string()); }
-bool IsTextPath(const std::string& path) { return HasExtension(path, ".ASC") || HasExtension(path, ".TXT"); }
-
-// What the export starts from, the file read as the editor takes it: an ANSI screen (a name
-// holding ".ANS", as L tells one) as L imports it, a text file (".ASC" or ".TXT") as A lays it
-// over a fresh design, any other file as a design file (the line form or JSON).
-std::optional<Design> DesignFromFile(const std::string& path, const std::string& bytes,
-                                     std::string& error) {
-  if (IsAnsiScreenPath(path)) return AnsiScreenDesign(bytes).design;
-  if (IsTextPath(path)) return AsciiTextDesign(ReadAsciiText(bytes));
-  DesignFileRead read = ReadDesignFile(bytes);
+// What the export starts from, the file read as the editor takes it: a text file (".ASC" or
+// ".TXT") as A lays it over a fresh design (a regular file read as A reads it, of any size;
+// from a pipe or a device no more than a design file may hold, since such a one may never
+// end), an ANSI screen (a name holding ".ANS", as L tells one) as L imports it, any other
+// file as a design file (the line form or JSON).
+std::optional<Design> DesignFromFile(const std::string& path, std::string& error) {
+  std::error_code not_regular;
+  if (IsTextPath(path) && fs::is_regular_file(path, not_regular)) {
+    FileError file_error;
+    const std::optional<AsciiText> text = ReadAsciiFile(path, file_error);
+    if (!text) {
+      error = "cannot read " + path + ": " + file_error.reason;
+      return std::nullopt;
+    }
+    return AsciiTextDesign(*text);
+  }
+  const std::optional<std::string> bytes = ReadDesignBytes(path, error);
+  if (!bytes) return std::nullopt;
+  if (IsAnsiScreenPath(path)) return AnsiScreenDesign(*bytes).design;
+  if (IsTextPath(path)) return AsciiTextDesign(ReadAsciiText(*bytes));
+  DesignFileRead read = ReadDesignFile(*bytes);
   if (!read.ok) {
     error = path + ": " + read.reason;
     return std::nullopt;
@@ -173,9 +188,7 @@ ExportResult ExportDesign(const ExportRequest& request) {
   if (row == nullptr) return Failure("unknown format '" + request.format + "'");
 
   std::string error;
-  const std::optional<std::string> bytes = ReadDesignBytes(request.design_path, error);
-  if (!bytes) return Failure(error);
-  std::optional<Design> loaded = DesignFromFile(request.design_path, *bytes, error);
+  std::optional<Design> loaded = DesignFromFile(request.design_path, error);
   if (!loaded) return Failure(error);
 
   const std::optional<std::string> typed_name = ProgramNameFor(request.design_path);

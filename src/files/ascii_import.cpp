@@ -19,20 +19,6 @@ constexpr std::uint8_t kEndOfFile = 26;
 constexpr std::uint8_t kBlank = 32;
 constexpr std::size_t kTabWidth = 8;
 
-// Reads the file a piece at a time until the reader needs no more of it.
-std::optional<AsciiText> ReadAsciiFile(const std::string& path, FileError& error) {
-  AsciiTextReader reader;
-  const bool read = ReadHostFileInPieces(
-      path,
-      [&](std::string_view piece) {
-        reader.Feed(piece);
-        return !reader.Complete();
-      },
-      &error);
-  if (!read) return std::nullopt;
-  return reader.Result();
-}
-
 // Cursor mode, the cursor position kept in the anchor, and the used area the whole design
 // area. A last column of 80, which only a loaded or imported screen gives, stays 80: lowering
 // it would drop that column from every redraw and save.
@@ -148,6 +134,19 @@ bool AsciiTextReader::Complete() const {
 
 const AsciiText& AsciiTextReader::Result() const {
   return decoder_.IsUtf8Text() ? utf8_.Text() : cp437_.Text();
+}
+
+std::optional<AsciiText> ReadAsciiFile(const std::string& path, FileError& error) {
+  AsciiTextReader reader;
+  const bool read = ReadHostFileInPieces(
+      path,
+      [&](std::string_view piece) {
+        reader.Feed(piece);
+        return !reader.Complete();
+      },
+      &error);
+  if (!read) return std::nullopt;
+  return reader.Result();
 }
 
 AsciiText ReadAsciiText(std::string_view bytes) {

@@ -13,11 +13,13 @@
 // size is read in bounded memory.
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "editor/editor.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 
 namespace velm {
 
@@ -74,6 +76,11 @@ class AsciiTextReader {
 
 // The whole file at once: what the import lays over the design for these bytes.
 AsciiText ReadAsciiText(std::string_view bytes);
+
+// A text file at a host path read as the import reads it: a piece at a time until nothing
+// later can change the text, so a file of any size is read in bounded memory. Nothing, with
+// `error` set, when it cannot be read.
+std::optional<AsciiText> ReadAsciiFile(const std::string& path, FileError& error);
 
 // Key A. Sets Cursor mode and the used area to columns 1..79 (80 stays 80) and rows 1..24,
 // asks "Filename to import --> " (".ASC" added to a name without a dot) and, once the file

@@ -399,6 +399,36 @@ TEST(ExportTest, ADesignFileTooLargeToLoadIsRefused) {
   EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"BIG.VSD"});
 }
 
+// A reads a text file of any size (only its first 24 lines are laid over the design), so the
+// export converts one past the 16 MB a design file or a picture may have; a picture that
+// large is refused as L refuses it, with L's reason.
+TEST(ExportTest, ATextFileOfAnySizeIsConvertedAndALargePictureRefusedAsLRefusesIt) {
+  TempFolder folder("velm-export");
+  std::string lines = "Hello\n";
+  for (int i = 0; i < 23; ++i) lines += "x\n";
+  WriteFile(folder.path() + "/small.txt", lines);
+  std::string big = lines;
+  big.reserve((17u << 20) + 16);
+  while (big.size() < (17u << 20)) big += "x\n";
+  WriteFile(folder.path() + "/big.txt", big);
+  const BinaryRun small_run = RunVelm(folder.path(), {"--export", "json", "-o", "-", "small.txt"});
+  const BinaryRun big_run = RunVelm(folder.path(), {"--export", "json", "-o", "-", "big.txt"});
+  EXPECT_EQ(big_run.status, 0) << big_run.err;
+  EXPECT_EQ(big_run.err, "");
+  EXPECT_FALSE(small_run.out.empty());
+  EXPECT_TRUE(big_run.out == small_run.out) << "only the first 24 lines are placed";
+  // A device never ends: what it gives is taken up to the size of a design file.
+  fs::create_symlink("/dev/zero", folder.path() + "/zero.txt");
+  const BinaryRun endless = RunVelm(folder.path(), {"--export", "json", "zero.txt"});
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_EQ(endless.err, "velmscreen: zero.txt: over 16 MB from a pipe or a device\n");
+
+  WriteFile(folder.path() + "/big.ans", std::string(17u << 20, 'x'));
+  const BinaryRun picture = RunVelm(folder.path(), {"--export", "json", "big.ans"});
+  EXPECT_EQ(picture.status, 1);
+  EXPECT_EQ(picture.err, "velmscreen: big.ans: too large for an ANSI screen\n");
+}
+
 // The export reads the design as L does but plays none of its teletype lines: a design whose
 // lines would take hours to type out (100 lines of 100 letters at the longest delay) is
 // exported at once, and a signal meanwhile leaves nothing behind in TMPDIR or beside it.
