@@ -260,11 +260,7 @@ void MarkStringField(Editor& ed, int col, int row, int length) {
 void AddInputField(Editor& ed, int col, int row) {
   Design& d = ed.design;
   Console& con = ed.console;
-  if (d.InputFieldCount >= kTableSlots) {
-    ShowWarning(ed, kFullMessage);
-    ShowStatusLine(ed);
-    return;
-  }
+  if (RefuseWhenTableFull(ed, d.InputFieldCount, kFullMessage)) return;
   ClearMessageLine(ed);
   con.Write("Variable type (I)Integer (R)Real (S)String  --> ");
   // Taken whole: the scan code of a key without a character is no answer, nor a command

@@ -16,11 +16,7 @@ void HandleTeletypeKey(Editor& ed) {
   Design& d = ed.design;
   EditorState& st = ed.state;
   Console& con = ed.console;
-  if (d.TeletypeCount >= kTableSlots) {
-    ShowWarning(ed, kFullMessage);
-    ShowStatusLine(ed);
-    return;
-  }
+  if (RefuseWhenTableFull(ed, d.TeletypeCount, kFullMessage)) return;
   d.HasTeletype = true;
   ClearMessageLine(ed);
   con.Write("Sound frequency --> ");

@@ -253,6 +253,13 @@ void ReportFileError(Editor& ed, std::string_view what, std::string_view reason)
   ShowWarning(ed, FileErrorMessage(what, reason));
 }
 
+bool RefuseWhenTableFull(Editor& ed, int count, std::string_view full_message) {
+  if (count < kTableSlots) return false;
+  ShowWarning(ed, full_message);
+  ShowStatusLine(ed);
+  return true;
+}
+
 std::string FileErrorMessage(std::string_view what, std::string_view reason) {
   constexpr std::size_t kRoom = kScreenColumns - 1;
   constexpr std::string_view kEllipsis = "...";

@@ -103,6 +103,9 @@ void ShowCursorWithoutPainting(Editor& ed);
 // Something refused or failed: the text on the MessageLine in yellow with a beep, held for
 // 2000 ms so it can be read before the loop clears it.
 void ShowWarning(Editor& ed, std::string_view text);
+// A command that adds to a table of kTableSlots (input fields, teletype lines): when the
+// table holds `count` already full, ShowWarning(full_message), the StatusLine back, and true.
+bool RefuseWhenTableFull(Editor& ed, int count, std::string_view full_message);
 // Something worth knowing about what was done: the same without the beep.
 void ShowNote(Editor& ed, std::string_view text);
 

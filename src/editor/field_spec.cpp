@@ -87,6 +87,18 @@ std::string IdentifierOf(std::string_view name) {
 
 }  // namespace
 
+std::string_view FieldTypeName(FieldType type) {
+  switch (type) {
+    case FieldType::Integer:
+      return "integer";
+    case FieldType::Real:
+      return "real";
+    case FieldType::String:
+      break;
+  }
+  return "string";
+}
+
 std::optional<FieldSpec> ReadFieldSpec(const InputField& field) {
   struct Form {
     std::string_view head;

@@ -12,6 +12,8 @@
 namespace velm {
 
 enum class FieldType { Integer, Real, String };
+// "integer", "real", "string": the type as the programs that draw their own fields name it.
+std::string_view FieldTypeName(FieldType type);
 
 struct FieldSpec {
   int slot = 0;  // its slot in the design's table (DesignFields; 0 from ReadFieldSpec)

@@ -381,30 +381,26 @@ void UndoHistory::Swap(Step& step, Design& design) {
   ForgetChanges(design);
 }
 
-bool UndoHistory::Undo(Design& design, EditorState& state) {
+bool UndoHistory::TakeStep(std::deque<Step>& from, std::deque<Step>& to, Design& design,
+                           EditorState& state, bool back) {
   CloseRun();
-  if (done_.empty()) return false;
-  Step step = std::move(done_.back());
-  done_.pop_back();
+  if (from.empty()) return false;
+  Step step = std::move(from.back());
+  from.pop_back();
   Swap(step, design);
-  state.CursorCol = step.BeforeCol;
-  state.CursorRow = step.BeforeRow;
-  undone_.push_back(std::move(step));
+  state.CursorCol = back ? step.BeforeCol : step.AfterCol;
+  state.CursorRow = back ? step.BeforeRow : step.AfterRow;
+  to.push_back(std::move(step));
   painting_run_ = false;
   return true;
 }
 
+bool UndoHistory::Undo(Design& design, EditorState& state) {
+  return TakeStep(done_, undone_, design, state, true);
+}
+
 bool UndoHistory::Redo(Design& design, EditorState& state) {
-  CloseRun();
-  if (undone_.empty()) return false;
-  Step step = std::move(undone_.back());
-  undone_.pop_back();
-  Swap(step, design);
-  state.CursorCol = step.AfterCol;
-  state.CursorRow = step.AfterRow;
-  done_.push_back(std::move(step));
-  painting_run_ = false;
-  return true;
+  return TakeStep(undone_, done_, design, state, false);
 }
 
 std::size_t UndoHistory::MemoryBytes() const {

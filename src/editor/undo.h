@@ -82,6 +82,9 @@ class UndoHistory {
   // Writes the runs of the last step from open_, and empties it.
   void CloseRun();
   void Swap(Step& step, Design& design);
+  // Undo (back) or redo: the last step of `from` swapped into the design and kept in `to`.
+  bool TakeStep(std::deque<Step>& from, std::deque<Step>& to, Design& design, EditorState& state,
+                bool back);
 
   std::vector<std::uint8_t> picture_;  // the design after the last step, empty before Reset
   std::vector<std::size_t> changed_;   // the pass's changed chunks, in order

@@ -238,11 +238,20 @@ void ReadUsedArea(Reader& in, const Json& top, Design& d) {
             static_cast<std::int16_t>(*first_row), static_cast<std::int16_t>(*last_row)};
 }
 
+// The array of one of the design's tables, refused when it holds more than the table's slots.
+const Json* TableMembers(Reader& in, const Json& top, const char* name, const char* items) {
+  const Json* members = in.Array(top, "", name);
+  if (members != nullptr && members->size() > static_cast<std::size_t>(kTableSlots)) {
+    in.Refuse(std::string("/") + name,
+              "has " + std::to_string(members->size()) + " " + items + ", at most " + std::to_string(kTableSlots));
+    return nullptr;
+  }
+  return members;
+}
+
 void ReadFields(Reader& in, const Json& top, Design& d) {
-  const Json* fields = in.Array(top, "", "input_fields");
+  const Json* fields = TableMembers(in, top, "input_fields", "fields");
   if (fields == nullptr) return;
-  if (fields->size() > static_cast<std::size_t>(kTableSlots))
-    return in.Refuse("/input_fields", "has " + std::to_string(fields->size()) + " fields, at most 100");
   for (std::size_t i = 0; i < fields->size() && !in.Failed(); ++i) {
     const std::string path = "/input_fields/" + std::to_string(i);
     const Json& f = (*fields)[i];
@@ -258,10 +267,8 @@ void ReadFields(Reader& in, const Json& top, Design& d) {
 }
 
 void ReadTeletypes(Reader& in, const Json& top, Design& d) {
-  const Json* lines = in.Array(top, "", "teletype_lines");
+  const Json* lines = TableMembers(in, top, "teletype_lines", "lines");
   if (lines == nullptr) return;
-  if (lines->size() > static_cast<std::size_t>(kTableSlots))
-    return in.Refuse("/teletype_lines", "has " + std::to_string(lines->size()) + " lines, at most 100");
   for (std::size_t i = 0; i < lines->size() && !in.Failed(); ++i) {
     const std::string path = "/teletype_lines/" + std::to_string(i);
     const Json& t = (*lines)[i];

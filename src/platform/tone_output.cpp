@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "platform/shared_library.h"
 
@@ -77,26 +76,22 @@ struct SdlAudio {
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
   decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
-  bool ok = false;
 };
 
-const SdlAudio& LoadSdl() {
-  static SdlAudio sdl;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    static SharedLibrary library;
-    std::string error;
-    if (!library.Load("libSDL2-2.0.so.0", &error)) return;
-    sdl.ok = library.Bind(sdl.LogSetOutputFunction, "SDL_LogSetOutputFunction", &error) &&
-             library.Bind(sdl.SetHint, "SDL_SetHint", &error) &&
-             library.Bind(sdl.InitSubSystem, "SDL_InitSubSystem", &error) &&
-             library.Bind(sdl.QuitSubSystem, "SDL_QuitSubSystem", &error) &&
-             library.Bind(sdl.OpenAudioDevice, "SDL_OpenAudioDevice", &error) &&
-             library.Bind(sdl.PauseAudioDevice, "SDL_PauseAudioDevice", &error) &&
-             library.Bind(sdl.CloseAudioDevice, "SDL_CloseAudioDevice", &error) &&
-             library.Bind(sdl.TLSCleanup, "SDL_TLSCleanup", &error);
-  });
-  return sdl;
+// The sound library's functions, or nullptr when it cannot be loaded.
+const SdlAudio* LoadSdl() {
+  const auto& sdl = LoadFunctionsOnce<SdlAudio>(
+      "libSDL2-2.0.so.0", [](const SharedLibrary& library, SdlAudio& f, std::string* error) {
+        return library.Bind(f.LogSetOutputFunction, "SDL_LogSetOutputFunction", error) &&
+               library.Bind(f.SetHint, "SDL_SetHint", error) &&
+               library.Bind(f.InitSubSystem, "SDL_InitSubSystem", error) &&
+               library.Bind(f.QuitSubSystem, "SDL_QuitSubSystem", error) &&
+               library.Bind(f.OpenAudioDevice, "SDL_OpenAudioDevice", error) &&
+               library.Bind(f.PauseAudioDevice, "SDL_PauseAudioDevice", error) &&
+               library.Bind(f.CloseAudioDevice, "SDL_CloseAudioDevice", error) &&
+               library.Bind(f.TLSCleanup, "SDL_TLSCleanup", error);
+      });
+  return sdl.ok ? &sdl.functions : nullptr;
 }
 
 bool OverSsh() {
@@ -144,8 +139,9 @@ bool ToneOutput::StartOpening() {
 }
 
 void ToneOutput::OpenDevice() {
-  const SdlAudio& sdl = LoadSdl();
-  if (!sdl.ok) return;
+  const SdlAudio* loaded = LoadSdl();
+  if (loaded == nullptr) return;
+  const SdlAudio& sdl = *loaded;
   // SDL keeps per-thread state (its error text) for a thread it did not start until told to
   // free it; this thread ends here.
   struct FreeThreadState {
@@ -184,7 +180,7 @@ int ToneOutput::SampleRate() {
 ToneOutput::~ToneOutput() {
   if (opener_.joinable()) opener_.join();
   if (device_ == 0) return;
-  const SdlAudio& sdl = LoadSdl();
+  const SdlAudio& sdl = *LoadSdl();  // loaded, since a device is open
   QuietStandardError quiet;
   sdl.CloseAudioDevice(device_);
   sdl.QuitSubSystem(SDL_INIT_AUDIO);

@@ -228,16 +228,11 @@ void PutTeletypeTable(std::string& out, const std::vector<TeletypeRun>& lines) {
   out += "};\n\n";
 }
 
-std::string_view KindName(FieldType type) {
-  switch (type) {
-    case FieldType::Integer:
-      return "INTEGER_FIELD";
-    case FieldType::Real:
-      return "REAL_FIELD";
-    case FieldType::String:
-      break;
-  }
-  return "STRING_FIELD";
+// The C constant of a field's type: INTEGER_FIELD, REAL_FIELD, STRING_FIELD.
+std::string KindName(FieldType type) {
+  std::string name(FieldTypeName(type));
+  for (char& c : name) c = static_cast<char>(c - 'a' + 'A');
+  return name + "_FIELD";
 }
 
 void PutFieldTable(std::string& out, const Design& design, const std::vector<FieldSpec>& fields) {
@@ -246,7 +241,7 @@ void PutFieldTable(std::string& out, const Design& design, const std::vector<Fie
   out += "struct field_place {\n    int kind, row, col, length, colour;\n};\n\n";
   out += "static const struct field_place field_places[] = {\n";
   for (const FieldSpec& field : fields)
-    out += "    {" + std::string(KindName(field.type)) + ", " + Number(field.row) + ", " +
+    out += "    {" + KindName(field.type) + ", " + Number(field.row) + ", " +
            Number(field.col) + ", " + Number(field.length) + ", " +
            AttributeLiteral(DesignCellAttribute(design, field.col, field.row)) +
            "},\n";

@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include "editor/editor.h"
@@ -23,23 +22,16 @@ struct Ansilove {
   decltype(&ansilove_binary) binary = nullptr;
   decltype(&ansilove_error) error = nullptr;
   decltype(&ansilove_clean) clean = nullptr;
-  std::string load_error;  // empty when every function was found
 };
 
-const Ansilove& LoadAnsilove() {
-  static Ansilove lib;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    static SharedLibrary library;
-    std::string error;
-    const bool ok = library.Load(kAnsiloveLibrary, &error) &&
-                    library.Bind(lib.init, "ansilove_init", &error) &&
-                    library.Bind(lib.binary, "ansilove_binary", &error) &&
-                    library.Bind(lib.error, "ansilove_error", &error) &&
-                    library.Bind(lib.clean, "ansilove_clean", &error);
-    if (!ok) lib.load_error = "the PNG library could not be loaded (" + error + ")";
-  });
-  return lib;
+const LibraryFunctions<Ansilove>& LoadAnsilove() {
+  return LoadFunctionsOnce<Ansilove>(
+      kAnsiloveLibrary, [](const SharedLibrary& library, Ansilove& f, std::string* error) {
+        return library.Bind(f.init, "ansilove_init", error) &&
+               library.Bind(f.binary, "ansilove_binary", error) &&
+               library.Bind(f.error, "ansilove_error", error) &&
+               library.Bind(f.clean, "ansilove_clean", error);
+      });
 }
 }  // namespace
 
@@ -63,11 +55,12 @@ Picture RenderPicture(std::string_view cells) {
     picture.error = "no whole rows of cells to draw";
     return picture;
   }
-  const Ansilove& ansilove = LoadAnsilove();
-  if (!ansilove.load_error.empty()) {
-    picture.error = ansilove.load_error;
+  const LibraryFunctions<Ansilove>& loaded = LoadAnsilove();
+  if (!loaded.ok) {
+    picture.error = "the PNG library could not be loaded (" + loaded.error + ")";
     return picture;
   }
+  const Ansilove& ansilove = loaded.functions;
   std::vector<std::uint8_t> buffer(cells.begin(), cells.end());
   ansilove_ctx ctx{};
   ansilove_options options{};

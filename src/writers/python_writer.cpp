@@ -30,18 +30,6 @@ std::string PythonLiteral(std::string_view text) {
 
 std::string Number(int value) { return std::to_string(value); }
 
-std::string_view KindName(FieldType type) {
-  switch (type) {
-    case FieldType::Integer:
-      return "integer";
-    case FieldType::Real:
-      return "real";
-    case FieldType::String:
-      break;
-  }
-  return "string";
-}
-
 constexpr std::string_view kCode = R"(
 _CURSES_COLOUR = (curses.COLOR_BLACK, curses.COLOR_BLUE, curses.COLOR_GREEN, curses.COLOR_CYAN,
                   curses.COLOR_RED, curses.COLOR_MAGENTA, curses.COLOR_YELLOW, curses.COLOR_WHITE)
@@ -242,7 +230,7 @@ std::string BuildPythonModule(const Design& design, std::string_view program_nam
   out += "# The input fields: name, kind, row, column, length, attribute.\n";
   out += "FIELDS = [\n";
   for (const FieldSpec& field : DesignFields(design))
-    out += "    (\"" + field.identifier + "\", \"" + std::string(KindName(field.type)) + "\", " +
+    out += "    (\"" + field.identifier + "\", \"" + std::string(FieldTypeName(field.type)) + "\", " +
            Number(field.row) + ", " + Number(field.col) + ", " + Number(field.length) + ", " +
            AttributeLiteral(DesignCellAttribute(design, field.col, field.row)) +
            "),\n";
