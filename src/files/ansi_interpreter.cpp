@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/cp437.h"
+#include "platform/pc_palette.h"
 
 namespace velm {
 
@@ -34,6 +36,38 @@ struct Sequence {
     return value <= 0 ? 1 : value;
   }
 };
+
+// The PC colour (0 to `count` - 1) nearest to a colour given as 0xRRGGBB.
+std::uint8_t NearestPcColour(std::uint32_t rgb, std::size_t count) {
+  const auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+  std::size_t best = 0;
+  int best_distance = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    int distance = 0;
+    for (const int shift : {16, 8, 0}) {
+      const int d = channel(rgb, shift) - channel(kPcPalette[i], shift);
+      distance += d * d;
+    }
+    if (i == 0 || distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return static_cast<std::uint8_t>(best);
+}
+
+// A colour of the 256 of today's terminals as 0xRRGGBB: the 16 basic ones as the PC shows
+// them, then a 6 x 6 x 6 cube and 24 greys.
+std::uint32_t Colour256(int n) {
+  if (n < 16) return kPcPalette[kPcColour[n & 7] + (n & 8)];
+  if (n >= 232) {
+    const auto grey = static_cast<std::uint32_t>(8 + 10 * (n - 232));
+    return grey << 16 | grey << 8 | grey;
+  }
+  const auto level = [](int v) { return static_cast<std::uint32_t>(v == 0 ? 0 : 55 + 40 * v); };
+  const int v = n - 16;
+  return level(v / 36) << 16 | level(v / 6 % 6) << 8 | level(v % 6);
+}
 
 bool IsParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 bool IsIntermediateByte(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
@@ -275,6 +309,15 @@ class AnsiDriver {
         attr = static_cast<std::uint8_t>((attr & (kBright | kBlink)) | 0x70);
       } else if (p == 8) {  // hidden: the foreground takes the background's colour
         attr = static_cast<std::uint8_t>((attr & (kBackColour | kBlink)) | ((attr & kBackColour) >> 4));
+      } else if (p == 38 || p == 48) {
+        // A colour of today's terminals (38;5;N of 256, 38;2;R;G;B), which no PC driver knew:
+        // the nearest PC colour (of the 8 backgrounds for 48), its numbers taken along so
+        // that none counts on its own (the 5 of 38;5;N is no blink).
+        const std::optional<std::uint32_t> rgb = ExtendedColour(seq, i);
+        if (rgb && p == 38)
+          attr = static_cast<std::uint8_t>((attr & ~(kForeColour | kBright)) | NearestPcColour(*rgb, 16));
+        if (rgb && p == 48)
+          attr = static_cast<std::uint8_t>((attr & ~kBackColour) | NearestPcColour(*rgb, 8) << 4);
       } else if (p >= 30 && p <= 37) {
         attr = static_cast<std::uint8_t>((attr & ~kForeColour) | kPcColour[p - 30]);
       } else if (p >= 40 && p <= 47) {
@@ -282,6 +325,28 @@ class AnsiDriver {
       }
       page_.SetAttr(attr);
     }
+  }
+
+  // The colour the numbers after the 38 or 48 at `i` give, `i` moved to the last of them;
+  // nothing when they give none (all that follow are then taken).
+  static std::optional<std::uint32_t> ExtendedColour(const Sequence& seq, std::size_t& i) {
+    const std::size_t given = Given(seq);
+    const auto number = [&](std::size_t at) { return seq.parameters[at] == kMissing ? 0 : seq.parameters[at]; };
+    const int kind = i + 1 < given ? number(i + 1) : kMissing;
+    if (kind == 5 && i + 2 < given) {
+      const int n = number(i + 2);
+      i += 2;
+      if (n > 255) return std::nullopt;
+      return Colour256(n);
+    }
+    if (kind == 2 && i + 4 < given) {
+      const int r = number(i + 2), g = number(i + 3), b = number(i + 4);
+      i += 4;
+      if (r > 255 || g > 255 || b > 255) return std::nullopt;
+      return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
+    }
+    i = given;
+    return std::nullopt;
   }
 
   void Show(std::uint8_t b) {

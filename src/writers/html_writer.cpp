@@ -6,6 +6,7 @@
 
 #include "editor/field_spec.h"
 #include "platform/cp437.h"
+#include "platform/pc_palette.h"
 #include "platform/screen_memory.h"
 
 namespace velm {
@@ -13,9 +14,13 @@ namespace velm {
 namespace {
 
 // The PC's 16 text colours.
-constexpr std::array<std::string_view, 16> kPalette = {
-    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+// A PC colour as CSS writes it ("#aa5500").
+std::string CssColour(std::size_t colour) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string text = "#";
+  for (int shift = 20; shift >= 0; shift -= 4) text += kDigits[(kPcPalette[colour] >> shift) & 0xF];
+  return text;
+}
 
 using CellLook = ShownColours;
 
@@ -196,10 +201,10 @@ GeneratedFile BuildHtmlPage(const Design& d, std::string_view program_name) {
   std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                     AttributeText(program_name) + "</title>\n";
   out += kStyleHead;
-  for (std::size_t i = 0; i < kPalette.size(); ++i)
-    out += ".f" + std::to_string(i) + " { color: " + std::string(kPalette[i]) + "; }\n";
+  for (std::size_t i = 0; i < kPcPalette.size(); ++i)
+    out += ".f" + std::to_string(i) + " { color: " + CssColour(i) + "; }\n";
   for (std::size_t i = 0; i < 8; ++i)
-    out += ".b" + std::to_string(i) + " { background: " + std::string(kPalette[i]) + "; }\n";
+    out += ".b" + std::to_string(i) + " { background: " + CssColour(i) + "; }\n";
   out += "</style>\n</head>\n<body>\n<form id=\"design\" name=\"design\">\n<div id=\"screen\">\n";
   for (int row = 1; row <= kGridRows; ++row) out += RowHtml(d, fields, row);
   out += "</div>\n</form>\n<script>\nconst teletype = [\n";

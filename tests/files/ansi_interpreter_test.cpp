@@ -100,6 +100,15 @@ const std::vector<Case>& Cases() {
       {"colour keeps bold", Ansi("~[1;32m~[36m"), 1, 1, 0x0B},
       {"background keeps blink", Ansi("~[5m~[47m"), 1, 1, 0xF7},
       {"other numbers ignored", Ansi("~[39;49;22;38;2m"), 1, 1, 0x07},
+      // Colours of today's terminals, in pictures made on Linux: the nearest PC colour.
+      {"256 colours, the 16 basic ones", Ansi("~[38;5;9;48;5;2m"), 1, 1, 0x2C},
+      {"256 colours, the cube is no blink", Ansi("~[38;5;196m"), 1, 1, 0x04},
+      {"256 colours, a grey", Ansi("~[38;5;240m"), 1, 1, 0x08},
+      {"red, green and blue", Ansi("~[38;2;255;255;85m"), 1, 1, 0x0E},
+      {"a bright background is no blink", Ansi("~[48;5;12m"), 1, 1, 0x17},
+      {"a background keeps the text colour", Ansi("~[1;31;48;2;0;170;0m"), 1, 1, 0x2C},
+      {"a colour out of range is skipped whole", Ansi("~[38;5;300;1m"), 1, 1, 0x0F},
+      {"an unfinished colour takes the rest", Ansi("~[38;5m~[31;38;2;9;9m"), 1, 1, 0x04},
       {"characters take the attribute", Ansi("~[1;31mX~[0mY"), 3, 1, 0x07,
        {{1, 1, 'X', 0x0C}, {2, 1, 'Y', 0x07}}},
       // J and K.
