@@ -318,6 +318,10 @@ class AnsiDriver {
           attr = static_cast<std::uint8_t>((attr & ~(kForeColour | kBright)) | NearestPcColour(*rgb, 16));
         if (rgb && p == 48)
           attr = static_cast<std::uint8_t>((attr & ~kBackColour) | NearestPcColour(*rgb, 8) << 4);
+      } else if (p >= 90 && p <= 97) {  // the bright text colours of today's terminals
+        attr = static_cast<std::uint8_t>((attr & ~kForeColour) | kPcColour[p - 90] | kBright);
+      } else if (p >= 100 && p <= 107) {  // their bright backgrounds, as the plain ones (no blink)
+        attr = static_cast<std::uint8_t>((attr & ~kBackColour) | (kPcColour[p - 100] << 4));
       } else if (p >= 30 && p <= 37) {
         attr = static_cast<std::uint8_t>((attr & ~kForeColour) | kPcColour[p - 30]);
       } else if (p >= 40 && p <= 47) {
