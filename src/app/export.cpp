@@ -234,7 +234,7 @@ int RunExport(const ExportRequest& request, std::FILE* out, std::FILE* err) {
     return 0;
   }
   const std::string path = request.output.empty()
-                               ? (fs::path(request.design_path).parent_path() / HostSpelling(result.file_name)).string()
+                               ? HostPathIn(fs::path(request.design_path).parent_path().string(), result.file_name)
                                : request.output;
   // As in the Save menu, no output takes the place of a design file.
   if (IsDesignFileName(path)) {

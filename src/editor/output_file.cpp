@@ -38,7 +38,9 @@ bool WriteOutputFile(Editor& ed, std::string_view file_name, std::string_view by
   const ReplaceRule rule = kind == OutputKind::Design ? RefuseAnsiScreenName : RefuseDesignFile;
   if (WriteWholeFile(file_name, bytes, &error, rule)) {
     constexpr std::string_view kSaved = "Saved ";
-    ed.HeldMessage = std::string(kSaved) + NameWithin(HostPath(file_name), kScreenColumns - 1 - kSaved.size());
+    // The name as it stands on disk, in the editor's own characters (a UTF-8 name in CP437).
+    const std::string written = DosSpelling(HostPath(file_name)).value_or(std::string(file_name));
+    ed.HeldMessage = std::string(kSaved) + NameWithin(written, kScreenColumns - 1 - kSaved.size());
     return true;
   }
   ReportFileError(ed, what, error.reason);

@@ -385,6 +385,10 @@ std::optional<std::string> DosSpelling(std::string_view host_name) {
   return dos;
 }
 
+std::string HostPathIn(const std::string& host_folder, std::string_view dos_file_name) {
+  return FindEntry(host_folder, HostSpelling(dos_file_name), EntryKind::File);
+}
+
 std::string HostPath(std::string_view dos_name) {
   const std::string path = HostSpelling(WithoutDrive(dos_name));
   std::string mapped = !path.empty() && path.front() == '/' ? "/" : "";

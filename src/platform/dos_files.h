@@ -35,6 +35,10 @@ std::string HostPath(std::string_view dos_name);
 // A DOS name as the host spells it, with nothing looked up: the code page 437 characters
 // from 128 up in UTF-8 ("CAF\x82" gives "CAFé").
 std::string HostSpelling(std::string_view dos_name);
+// The host path of a DOS file name (no folders in it) inside a folder that is already a host
+// path: the existing file of that name in any letter case, else the name in its host spelling.
+// The export names its output this way, beside the design, as the editor would find it.
+std::string HostPathIn(const std::string& host_folder, std::string_view dos_file_name);
 
 // A host name as the editor types it: UTF-8 as the code page 437 characters it spells
 // ("résumé" gives "r\x82sum\x82"), nothing when code page 437 lacks one of them; a name

@@ -285,6 +285,27 @@ TEST(ExportTest, AnAnsiOrTextFileIsExportedAsTheEditorImportsAndSavesIt) {
   }
 }
 
+// The output beside the design is found in any letter case, as the editor's save finds it:
+// an existing back.pas is replaced, not joined by a BACK.PAS, and a lower-case picture is
+// its own output.
+TEST(ExportTest, TheOutputBesideTheDesignIsFoundInAnyLetterCase) {
+  TempFolder folder("velm-export-case");
+  fs::copy_file(Fixture("app/PALETTE.VSD"), folder.path() + "/BACK.VSD");
+  std::ofstream(folder.path() + "/back.pas") << "old";
+  const BinaryRun pascal = RunVelm(folder.path(), {"--export", "pascal", "BACK.VSD"});
+  EXPECT_EQ(pascal.status, 0) << pascal.err;
+  EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"BACK.VSD", "back.pas"}));
+  EXPECT_TRUE(ReadFile(folder.path() + "/back.pas").starts_with("program BACK;"));
+
+  const std::string picture = "\x1b[31mRED\r\n";
+  std::ofstream(folder.path() + "/pic.ans", std::ios::binary) << picture;
+  const BinaryRun ansi = RunVelm(folder.path(), {"--export", "ansi", "pic.ans"});
+  EXPECT_EQ(ansi.status, 1);
+  EXPECT_NE(ansi.err.find("it is the file being exported"), std::string::npos) << ansi.err;
+  EXPECT_EQ(ReadFile(folder.path() + "/pic.ans"), picture);
+  EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"BACK.VSD", "back.pas", "pic.ans"}));
+}
+
 TEST(ExportTest, AConvertedFileIsNeverWrittenOverItself) {
   TempFolder folder("velm-art-self");
   const std::string picture = "\x1b[31mRED\r\n";

@@ -135,6 +135,8 @@ TEST_F(SaveMenuKeys, ASaveSaysWhatItWroteUntilTheNextKey) {
       {"Sdemo{Enter}C", "Saved DEMO.C"},
       {"Sdemo{Enter}M", "Saved DEMO.ASM"},
       {"Sdemo.txt{Enter}A", "Saved DEMO.TXT"},
+      // A name with an accent is UTF-8 on disk and shown in the editor's own characters.
+      {"Scaf{#130}{Enter}F", "Saved CAF\x82.VSD"},
       {"Snodir/demo{Enter}B", ""},  // its error was held for two seconds, then cleared
       {"Sdemo.vsd{Enter}E", ""},
   };
