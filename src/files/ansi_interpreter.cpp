@@ -162,6 +162,10 @@ class AnsiDriver {
   AnsiDriver(Console& console, AnsiText text) : con_(console), page_(console), text_(text) {}
 
   std::size_t Run(std::string_view bytes) {
+    // A UTF-8 picture with no CR before its end was written on Linux, where a terminal shows
+    // each LF as a new line; the PC's LF keeps the column, which would make a staircase of it.
+    new_line_on_lf_ = text_ == AnsiText::kUtf8 &&
+                      bytes.substr(0, bytes.find(static_cast<char>(kEndOfFile))).find('\r') == std::string_view::npos;
     Draw(bytes);
     page_.HandBack(con_);
     return missing_;
@@ -358,7 +362,10 @@ class AnsiDriver {
       case kBell: page_.Bell(); return;
       case kBackspace: page_.Backspace(); return;
       case kCarriageReturn: page_.CarriageReturn(); return;
-      case kLineFeed: page_.LineFeed(); return;
+      case kLineFeed:
+        if (new_line_on_lf_) page_.CarriageReturn();
+        page_.LineFeed();
+        return;
       default: ShowGlyph(b);
     }
   }
@@ -376,6 +383,7 @@ class AnsiDriver {
   AnsiText text_;
   std::size_t missing_ = 0;
   bool wrap_ = true;
+  bool new_line_on_lf_ = false;
   int saved_col_ = 1, saved_row_ = 1;
 };
 
