@@ -322,6 +322,11 @@ class AnsiDriver {
           attr = static_cast<std::uint8_t>((attr & ~(kForeColour | kBright)) | NearestPcColour(*rgb, 16));
         if (rgb && p == 48)
           attr = static_cast<std::uint8_t>((attr & ~kBackColour) | NearestPcColour(*rgb, 8) << 4);
+      } else if (p == 22 || p == 25) {  // bold or blink off, as today's terminals write them
+        attr = static_cast<std::uint8_t>(attr & ~(p == 22 ? kBright : kBlink));
+      } else if (p == 39 || p == 49) {  // the default text colour or background
+        attr = static_cast<std::uint8_t>(p == 39 ? (attr & ~kForeColour) | (kDefaultAttribute & kForeColour)
+                                                 : attr & ~kBackColour);
       } else if (p >= 90 && p <= 97) {  // the bright text colours of today's terminals
         attr = static_cast<std::uint8_t>((attr & ~kForeColour) | kPcColour[p - 90] | kBright);
       } else if (p >= 100 && p <= 107) {  // their bright backgrounds, as the plain ones (no blink)
