@@ -162,6 +162,10 @@ class AnsiDriver {
   AnsiDriver(Console& console, AnsiText text) : con_(console), page_(console), text_(text) {}
 
   std::size_t Run(std::string_view bytes) {
+    // A UTF-8 picture with no CR before its end was written on Linux, where a terminal shows
+    // each LF as a new line; the PC's LF keeps the column, which would make a staircase of it.
+    new_line_on_lf_ = text_ == AnsiText::kUtf8 &&
+                      bytes.substr(0, bytes.find(static_cast<char>(kEndOfFile))).find('\r') == std::string_view::npos;
     Draw(bytes);
     page_.HandBack(con_);
     return missing_;
@@ -318,6 +322,10 @@ class AnsiDriver {
           attr = static_cast<std::uint8_t>((attr & ~(kForeColour | kBright)) | NearestPcColour(*rgb, 16));
         if (rgb && p == 48)
           attr = static_cast<std::uint8_t>((attr & ~kBackColour) | NearestPcColour(*rgb, 8) << 4);
+      } else if (p >= 90 && p <= 97) {  // the bright text colours of today's terminals
+        attr = static_cast<std::uint8_t>((attr & ~kForeColour) | kPcColour[p - 90] | kBright);
+      } else if (p >= 100 && p <= 107) {  // their bright backgrounds, as the plain ones (no blink)
+        attr = static_cast<std::uint8_t>((attr & ~kBackColour) | (kPcColour[p - 100] << 4));
       } else if (p >= 30 && p <= 37) {
         attr = static_cast<std::uint8_t>((attr & ~kForeColour) | kPcColour[p - 30]);
       } else if (p >= 40 && p <= 47) {
@@ -354,7 +362,10 @@ class AnsiDriver {
       case kBell: page_.Bell(); return;
       case kBackspace: page_.Backspace(); return;
       case kCarriageReturn: page_.CarriageReturn(); return;
-      case kLineFeed: page_.LineFeed(); return;
+      case kLineFeed:
+        if (new_line_on_lf_) page_.CarriageReturn();
+        page_.LineFeed();
+        return;
       default: ShowGlyph(b);
     }
   }
@@ -372,6 +383,7 @@ class AnsiDriver {
   AnsiText text_;
   std::size_t missing_ = 0;
   bool wrap_ = true;
+  bool new_line_on_lf_ = false;
   int saved_col_ = 1, saved_row_ = 1;
 };
 

@@ -42,6 +42,7 @@ enum class AnsiText {
   // UTF-8 (valid throughout): the escape sequences and ASCII as above, every other character
   // shown as the code page 437 glyph that stands for it (U+2192 as 26, and so on), never acted
   // on, or as `?` where code page 437 has none; a byte order mark at the start is skipped.
+  // Without a CR before the end (26), an LF also goes back to column 1, as on Linux.
   kUtf8,
 };
 

@@ -109,6 +109,8 @@ const std::vector<Case>& Cases() {
       {"a background keeps the text colour", Ansi("~[1;31;48;2;0;170;0m"), 1, 1, 0x2C},
       {"a colour out of range is skipped whole", Ansi("~[38;5;300;1m"), 1, 1, 0x0F},
       {"an unfinished colour takes the rest", Ansi("~[38;5m~[31;38;2;9;9m"), 1, 1, 0x04},
+      {"bright text colours", Ansi("~[91m"), 1, 1, 0x0C},
+      {"bright backgrounds as the plain ones", Ansi("~[5;93;104m"), 1, 1, 0x9E},
       {"characters take the attribute", Ansi("~[1;31mX~[0mY"), 3, 1, 0x07,
        {{1, 1, 'X', 0x0C}, {2, 1, 'Y', 0x07}}},
       // J and K.
