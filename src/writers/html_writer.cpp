@@ -95,8 +95,14 @@ std::string InputFor(const Design& d, const FieldSpec& f) {
     case FieldType::Real:
       input += " inputmode=\"decimal\" pattern=\"-?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?\"";
       break;
-    case FieldType::String:
+    case FieldType::String: {
+      // The cells under it (the field's marks) show until something is typed, as the editor
+      // and the programs show them.
+      std::string marks;
+      for (int col = f.col; col < f.col + f.length; ++col) marks.push_back(static_cast<char>(d.CharGrid.Get(col, f.row)));
+      input += " placeholder=\"" + AttributeText(marks) + "\"";
       break;
+    }
   }
   return input + ">";
 }
@@ -131,8 +137,11 @@ constexpr std::string_view kStyleHead =
     "<style>\n"
     "body { margin: 0; background: #000000; }\n"
     "#screen { display: inline-block; font: 16px/1 \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; }\n"
-    ".row { height: 1em; white-space: pre; }\n"
+    ".row { display: flex; height: 1em; white-space: pre; }\n"
+    ".row > span { height: 1em; line-height: 1em; }\n"
     "input { font: inherit; width: 1ch; height: 1em; margin: 0; padding: 0; border: 0; outline: none; vertical-align: top; box-sizing: content-box; }\n"
+    "input { box-shadow: inset 0 -2px 0 currentColor; }\n"
+    "input::placeholder { color: inherit; opacity: 1; }\n"
     "input:invalid { text-decoration: underline wavy; }\n"
     ".k { animation: blink 1.07s step-end infinite; }\n"
     "@keyframes blink { 50% { color: transparent; } }\n";
