@@ -266,8 +266,15 @@ int RunCommandLoop(Editor& ed) {
 
 void LoadStartFile(Editor& ed, std::string_view file) {
   if (file.empty()) return;
-  // The argument is a host name (UTF-8): typed as the editor has it, in code page 437.
-  LoadNamedDesign(ed, DosSpelling(file).value_or(std::string(file)));
+  // The argument is a host name (UTF-8): typed as the editor has it, in code page 437. A name
+  // holding a character code page 437 lacks cannot be named in the editor at all.
+  const std::optional<std::string> typed = DosSpelling(file);
+  if (!typed) {
+    ShowWarning(ed, "The file's name holds a character the editor cannot take: rename it");
+    ShowStatusLine(ed);
+    return;
+  }
+  LoadNamedDesign(ed, *typed);
   RunAfterStep(ed, FindCommand('L')->after);
   ed.history.Reset(ed.design);
 }

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "files/design_file.h"
 #include "support/headless_session.h"
+#include "support/save_session.h"
 #include "support/temp_folder.h"
 
 namespace velm {
@@ -54,6 +55,23 @@ TEST_F(StartFileLoad, ANameWithAccentedLettersIsTheFileOfThatName) {
   LoadStartFile(s.ed, "résumé.vsd");
   EXPECT_EQ(s.ed.design.CharGrid, saved.ed.design.CharGrid);
   EXPECT_EQ(s.ed.state.ProgramName, "R\x82SUM\x82.VSD");
+}
+
+// A name with a character code page 437 lacks is no name the editor can use: it says so
+// rather than "File not found", and starts with the empty design.
+TEST_F(StartFileLoad, ANameTheEditorCannotTakeIsSaidSo) {
+  HeadlessSession saved;
+  saved.Run("{F10}{Right}{Down}");
+  saved.ed.state.ProgramName = "CHECK";
+  SaveDesign(saved.ed);
+  std::filesystem::rename("CHECK.VSD", "\u2713.vsd");
+  test::RecordingSession s;
+  s.Start();
+  LoadStartFile(s.ed, "\u2713.vsd");
+  EXPECT_TRUE(s.monitor.ShownInOrder({"The file's name holds a character the editor cannot take: rename it"}));
+  HeadlessSession fresh;
+  fresh.Start();
+  EXPECT_EQ(s.ed.design.CharGrid, fresh.ed.design.CharGrid);
 }
 
 TEST_F(StartFileLoad, ADesignFileIsLoadedAsLWouldAndIsWhereUndoStarts) {
