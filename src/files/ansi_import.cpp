@@ -47,9 +47,14 @@ std::size_t DrawAndCapture(Editor& ed, std::string_view bytes) {
   con.TextColor(7);
   con.TextBackground(0);
   con.ClrScr();
-  // What is drawn ends at the first 26, so the encoding is judged by the text before it.
-  const bool utf8 = IsUtf8Text(bytes.substr(0, bytes.find(kEndOfFile)));
-  const std::size_t missing = InterpretAnsi(con, bytes, utf8 ? AnsiText::kUtf8 : AnsiText::kCp437);
+  // What is drawn ends at the first 26, so the encoding and the line ends are judged by the
+  // text before it. A picture with no CR at all was written on Linux, where a terminal shows
+  // each LF as a new line: the PC's LF, which keeps the column, would make a staircase of it.
+  const std::string_view drawn = bytes.substr(0, bytes.find(kEndOfFile));
+  const AnsiText text = IsUtf8Text(drawn) ? AnsiText::kUtf8 : AnsiText::kCp437;
+  const AnsiLineFeed line_feed =
+      drawn.find('\r') == std::string_view::npos ? AnsiLineFeed::kNewLine : AnsiLineFeed::kKeepsColumn;
+  const std::size_t missing = InterpretAnsi(con, bytes, text, line_feed);
   CaptureScreen(con.Screen(), ed.design);
   return missing;
 }

@@ -159,13 +159,10 @@ class Page {
 
 class AnsiDriver {
  public:
-  AnsiDriver(Console& console, AnsiText text) : con_(console), page_(console), text_(text) {}
+  AnsiDriver(Console& console, AnsiText text, AnsiLineFeed line_feed)
+      : con_(console), page_(console), text_(text), new_line_on_lf_(line_feed == AnsiLineFeed::kNewLine) {}
 
   std::size_t Run(std::string_view bytes) {
-    // A UTF-8 picture with no CR before its end was written on Linux, where a terminal shows
-    // each LF as a new line; the PC's LF keeps the column, which would make a staircase of it.
-    new_line_on_lf_ = text_ == AnsiText::kUtf8 &&
-                      bytes.substr(0, bytes.find(static_cast<char>(kEndOfFile))).find('\r') == std::string_view::npos;
     Draw(bytes);
     page_.HandBack(con_);
     return missing_;
@@ -386,16 +383,16 @@ class AnsiDriver {
   Console& con_;
   Page page_;
   AnsiText text_;
+  bool new_line_on_lf_;
   std::size_t missing_ = 0;
   bool wrap_ = true;
-  bool new_line_on_lf_ = false;
   int saved_col_ = 1, saved_row_ = 1;
 };
 
 }  // namespace
 
-std::size_t InterpretAnsi(Console& console, std::string_view bytes, AnsiText text) {
-  return AnsiDriver(console, text).Run(bytes);
+std::size_t InterpretAnsi(Console& console, std::string_view bytes, AnsiText text, AnsiLineFeed line_feed) {
+  return AnsiDriver(console, text, line_feed).Run(bytes);
 }
 
 }  // namespace velm

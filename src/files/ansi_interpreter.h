@@ -42,13 +42,19 @@ enum class AnsiText {
   // UTF-8 (valid throughout): the escape sequences and ASCII as above, every other character
   // shown as the code page 437 glyph that stands for it (U+2192 as 26, and so on), never acted
   // on, or as `?` where code page 437 has none; a byte order mark at the start is skipped.
-  // Without a CR before the end (26), an LF also goes back to column 1, as on Linux.
   kUtf8,
+};
+
+// What an LF does.
+enum class AnsiLineFeed {
+  kKeepsColumn,  // down a row, in the same column, as on the PC
+  kNewLine,      // down a row and back to column 1, as a Linux terminal shows a file's LF
 };
 
 // Shows `bytes` from the console's cursor in its current attribute, with wrap on. The
 // console's window is taken to be the whole screen. Leaves the cursor and the attribute where
 // the bytes left them. Returns how many characters were shown as `?` for want of a glyph.
-std::size_t InterpretAnsi(Console& console, std::string_view bytes, AnsiText text = AnsiText::kCp437);
+std::size_t InterpretAnsi(Console& console, std::string_view bytes, AnsiText text = AnsiText::kCp437,
+                          AnsiLineFeed line_feed = AnsiLineFeed::kKeepsColumn);
 
 }  // namespace velm

@@ -173,8 +173,9 @@ TEST_F(AnsiImport, Utf8PicturesAreDecodedAndAnythingElseIsCodePage437) {
       {"what follows a 26 does not count", Ansi("\xC3\xA9\x1A\xFF"), "\x82", ""},
       // A Linux picture ends its lines in LF alone, which a Linux terminal shows as a new line.
       {"UTF-8 lines ended by LF alone", Ansi("~[33mCaf\xC3\xA9\n\xE2\x95\x90x\n"), "Caf\x82", "\xCDx"},
+      {"ASCII lines ended by LF alone", Ansi("~[31mAB\nC"), "AB", "C"},
       {"with a CR in the file LF keeps the column", Ansi("\xC3\xA9\rX\nY"), "X", " Y"},
-      {"code page 437 LF keeps the column", Ansi("AB\nC"), "AB", "  C"},
+      {"code page 437 with a CR, too", Ansi("AB\rX\nC"), "XB", " C"},
   };
   for (const Case& c : cases) {
     WriteFile("CASE.ANS", c.bytes);
