@@ -174,11 +174,11 @@ std::string_view BasicName(std::string_view snippet) {
 // The name typed at I, as far as the snippets keep it: the dBASE one, or the BASIC one where
 // a long name was cut shorter in dBASE (the BASIC name is that name's start, with the type's
 // suffix added).
-std::string TypedName(const FieldSpec& spec, std::string_view basic) {
+std::string TypedName(const PlacedField& placed, std::string_view basic) {
   if (!basic.empty() && IsBasicSuffix(basic.back())) basic.remove_suffix(1);
-  if (basic.size() > spec.name.size() && basic.substr(0, spec.name.size()) == spec.name)
+  if (basic.size() > placed.name.size() && basic.substr(0, placed.name.size()) == placed.name)
     return std::string(basic);
-  return spec.name;
+  return placed.name;
 }
 
 bool Inside(const CellRange& area, int col, int row) {
@@ -194,11 +194,11 @@ void DropField(Design& d, int slot) {
   d.InputFieldCount = static_cast<std::int16_t>(held - 1);
 }
 
-// The field of `slot` when ReadFieldSpec reads it, with its first cell in `area`.
-std::optional<FieldSpec> FieldIn(const Design& d, int slot, const CellRange& area) {
-  std::optional<FieldSpec> spec = ReadFieldSpec(d.InputFields.Get(slot));
-  if (!spec || !Inside(area, spec->col, spec->row)) return std::nullopt;
-  return spec;
+// The field of `slot` when ReadPlacedField reads it, with its first cell in `area`.
+std::optional<PlacedField> FieldIn(const Design& d, int slot, const CellRange& area) {
+  std::optional<PlacedField> placed = ReadPlacedField(d.InputFields.Get(slot));
+  if (!placed || !Inside(area, placed->col, placed->row)) return std::nullopt;
+  return placed;
 }
 
 }  // namespace
@@ -206,15 +206,15 @@ std::optional<FieldSpec> FieldIn(const Design& d, int slot, const CellRange& are
 void MoveInputFields(Design& d, const CellRange& block, int col_offset, int row_offset,
                      const CellRange& landing) {
   for (int slot = InputFieldsInUse(d); slot >= 1; --slot) {
-    const std::optional<FieldSpec> spec = FieldIn(d, slot, block);
-    if (!spec) continue;
-    const int col = spec->col + col_offset, row = spec->row + row_offset;
+    const std::optional<PlacedField> placed = FieldIn(d, slot, block);
+    if (!placed) continue;
+    const int col = placed->col + col_offset, row = placed->row + row_offset;
     if (!Inside(landing, col, row)) {
       DropField(d, slot);
       continue;
     }
-    const std::string name = TypedName(*spec, BasicName(d.InputFields.Get(slot).BasicSnippet));
-    d.InputFields.Set(slot, BuildInputField(spec->type, col, row, name, spec->stated_length));
+    const std::string name = TypedName(*placed, BasicName(d.InputFields.Get(slot).BasicSnippet));
+    d.InputFields.Set(slot, BuildInputField(placed->type, col, row, name, placed->stated_length));
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include "editor/editor.h"
 #include "editor/design.h"
-#include "editor/field_spec.h"
+#include "editor/placed_field.h"
 
 namespace velm {
 
@@ -41,7 +41,7 @@ InputField BuildInputField(FieldType type, int col, int row, std::string_view va
 // A Ctrl-K move: every field whose first cell lies in `block` follows that cell by the
 // offsets, its four snippets rebuilt there as the I command builds them (same type, length
 // and name). A field whose first cell lands outside `landing` (where the move pastes no
-// cell) goes with that cell. Fields are read with ReadFieldSpec: records it cannot read (not
+// cell) goes with that cell. Fields are read with ReadPlacedField: records it cannot read (not
 // the I command's, or off the grid) stay as they are.
 void MoveInputFields(Design& design, const CellRange& block, int col_offset, int row_offset,
                      const CellRange& landing);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/field_spec.h"
+#include "editor/placed_field.h"
 #include "writers/basic_memory.h"
 #include "writers/output_text.h"
 
@@ -341,9 +341,9 @@ GeneratedFile BuildBasicProgram(const Design& design) {
     const bool number = CallsNumberInput(field);
     number_input = number_input || number;
     variables += number ? kNumberFieldReserve : kStringFieldReserve;
-    const std::optional<FieldSpec> spec = ReadFieldSpec(field);
-    string_in_column_80 = string_in_column_80 || (spec && spec->type == FieldType::String &&
-                                                  spec->col == kGridColumns);
+    const std::optional<PlacedField> placed = ReadPlacedField(field);
+    string_in_column_80 = string_in_column_80 || (placed && placed->type == FieldType::String &&
+                                                  placed->col == kGridColumns);
   }
   out.Line("40000 END");
   for (const std::string_view text : kStringSubroutine)

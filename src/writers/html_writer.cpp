@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "editor/field_spec.h"
+#include "editor/placed_field.h"
 #include "platform/cp437.h"
 #include "platform/pc_palette.h"
 #include "platform/screen_memory.h"
@@ -73,15 +73,15 @@ std::string ScriptString(std::string_view bytes) {
   return out + "\"";
 }
 
-const FieldSpec* FieldAt(const std::vector<FieldSpec>& fields, int col, int row) {
-  for (const FieldSpec& f : fields)
+const PlacedField* FieldAt(const std::vector<PlacedField>& fields, int col, int row) {
+  for (const PlacedField& f : fields)
     if (f.row == row && f.col == col) return &f;
   return nullptr;
 }
 
 // A field is typed into in its colours as every program writer gives them (InputFieldColours:
 // its first cell's, light grey on black for an empty one).
-std::string InputFor(const Design& d, const FieldSpec& f) {
+std::string InputFor(const Design& d, const PlacedField& f) {
   const std::optional<ProgramColours> colours = InputFieldColours(d, f.slot);
   const CellLook look = colours ? LookOf(colours->text, colours->back) : LookOf(7, 0);
   std::string input = "<input class=\"" + ClassOf(look) + "\" name=\"" + f.identifier +
@@ -108,13 +108,13 @@ std::string InputFor(const Design& d, const FieldSpec& f) {
 }
 
 // One row: runs of cells in one look as spans, an input in place of the cells a field takes.
-std::string RowHtml(const Design& d, const std::vector<FieldSpec>& fields, int row) {
+std::string RowHtml(const Design& d, const std::vector<PlacedField>& fields, int row) {
   std::string out = "<div class=\"row\">";
   bool in_span = false;  // a span is open, in the look `open`
   CellLook open = LookOf(7, 0);
   for (int col = 1; col <= kGridColumns; ++col) {
     const CellLook look = LookOf(d.ForeGrid.Get(col, row), d.BackGrid.Get(col, row));
-    if (const FieldSpec* field = FieldAt(fields, col, row)) {
+    if (const PlacedField* field = FieldAt(fields, col, row)) {
       if (in_span) out += "</span>";
       in_span = false;
       out += InputFor(d, *field);
@@ -206,7 +206,7 @@ constexpr std::string_view kScript =
 }  // namespace
 
 GeneratedFile BuildHtmlPage(const Design& d, std::string_view program_name) {
-  const std::vector<FieldSpec> fields = DesignFields(d);
+  const std::vector<PlacedField> fields = DesignFields(d);
   std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                     AttributeText(program_name) + "</title>\n";
   out += kStyleHead;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/field_spec.h"
+#include "editor/placed_field.h"
 #include "writers/screen_runs.h"
 
 namespace velm {
@@ -235,12 +235,12 @@ std::string KindName(FieldType type) {
   return name + "_FIELD";
 }
 
-void PutFieldTable(std::string& out, const Design& design, const std::vector<FieldSpec>& fields) {
+void PutFieldTable(std::string& out, const Design& design, const std::vector<PlacedField>& fields) {
   out += "/* The input fields: kind, row and column counted from 1, length, PC attribute. */\n";
   out += "enum { STRING_FIELD, INTEGER_FIELD, REAL_FIELD };\n\n";
   out += "struct field_place {\n    int kind, row, col, length, colour;\n};\n\n";
   out += "static const struct field_place field_places[] = {\n";
-  for (const FieldSpec& field : fields)
+  for (const PlacedField& field : fields)
     out += "    {" + KindName(field.type) + ", " + Number(field.row) + ", " +
            Number(field.col) + ", " + Number(field.length) + ", " +
            AttributeLiteral(DesignCellAttribute(design, field.col, field.row)) +
@@ -264,7 +264,7 @@ void PutDraw(std::string& out, const Names& names, bool has_runs, bool has_telet
   out += "    wattrset(win, A_NORMAL);\n}\n\n";
 }
 
-void PutRead(std::string& out, const Names& names, const std::vector<FieldSpec>& fields) {
+void PutRead(std::string& out, const Names& names, const std::vector<PlacedField>& fields) {
   out += "/* Reads the input fields with a form on stdscr into values: Tab or Down goes to the next\n"
          " * field, Up or Shift-Tab to the one before, Enter to the next or, on the last field, ends\n"
          " * the form (once its number passes). The screen stays as the form left it. Returns 0, or\n"
@@ -358,7 +358,7 @@ void PutRead(std::string& out, const Names& names, const std::vector<FieldSpec>&
 )";
 }
 
-void PutMain(std::string& out, const Names& names, const std::vector<FieldSpec>& fields) {
+void PutMain(std::string& out, const Names& names, const std::vector<PlacedField>& fields) {
   out += "#ifndef " + names.upper + "_NO_MAIN\n";
   out += "/* Draws the screen, reads the fields and, once the screen is closed, prints each as\n"
          " * name=value, one a line. Numbers are read and written with a decimal point. */\n";
@@ -379,7 +379,7 @@ void PutMain(std::string& out, const Names& names, const std::vector<FieldSpec>&
   out += "        fputs(" + CLiteral(names.id + ": the terminal is too small for the input fields\n") +
          ", stderr);\n";
   out += "        return 1;\n    }\n";
-  for (const FieldSpec& field : fields) {
+  for (const PlacedField& field : fields) {
     const std::string& id = field.identifier;
     switch (field.type) {
       case FieldType::String:
@@ -407,7 +407,7 @@ std::string BuildNcursesProgram(const Design& design, std::string_view program_n
   const std::string file = std::string(program_name) + ".c";
   const std::vector<ScreenRun> runs = DesignRuns(design);
   const std::vector<TeletypeRun> teletype = DesignTeletypeRuns(design);
-  const std::vector<FieldSpec> fields = DesignFields(design);
+  const std::vector<PlacedField> fields = DesignFields(design);
 
   std::string out;
   out += "/* " + std::string(program_name) + ": a screen for ncursesw, written by VELM SCREEN.\n";
@@ -418,7 +418,7 @@ std::string BuildNcursesProgram(const Design& design, std::string_view program_n
   out += kIncludes;
   out += "/* The input fields' values: a String field's text, an Integer's or a Real's number. */\n";
   out += "struct " + names.fields + " {\n";
-  for (const FieldSpec& field : fields) {
+  for (const PlacedField& field : fields) {
     switch (field.type) {
       case FieldType::String:
         out += "    char " + field.identifier + "[" + Number(field.length + 1) + "];\n";

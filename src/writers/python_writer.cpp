@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "editor/field_spec.h"
+#include "editor/placed_field.h"
 #include "writers/screen_runs.h"
 
 namespace velm {
@@ -229,7 +229,7 @@ std::string BuildPythonModule(const Design& design, std::string_view program_nam
   out += "]\n\n";
   out += "# The input fields: name, kind, row, column, length, attribute.\n";
   out += "FIELDS = [\n";
-  for (const FieldSpec& field : DesignFields(design))
+  for (const PlacedField& field : DesignFields(design))
     out += "    (\"" + field.identifier + "\", \"" + std::string(FieldTypeName(field.type)) + "\", " +
            Number(field.row) + ", " + Number(field.col) + ", " + Number(field.length) + ", " +
            AttributeLiteral(DesignCellAttribute(design, field.col, field.row)) +

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "editor/field_spec.h"
+#include "editor/placed_field.h"
 #include "writers/output_text.h"
 
 namespace velm {
@@ -145,7 +145,7 @@ constexpr int kPlainText = 7;  // light grey, as a cleared screen writes
 }  // namespace
 
 std::optional<ProgramColours> InputFieldColours(const Design& design, int slot) {
-  const std::optional<FieldSpec> field = ReadFieldSpec(design.InputFields.Get(slot));
+  const std::optional<PlacedField> field = ReadPlacedField(design.InputFields.Get(slot));
   if (!field) return std::nullopt;
   if (RowIsEmpty(design, field->row, field->col, field->col)) return ProgramColoursOf(kPlainText, 0);
   return ProgramColoursOf(design.ForeGrid.Get(field->col, field->row),

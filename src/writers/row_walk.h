@@ -134,7 +134,7 @@ bool IsWrittenRow(const Design& design, const WriterBounds& bounds, int row);
 void WalkWrittenRows(const Design& design, const WriterBounds& bounds, RowWriter& writer);
 
 // The colours the user's typing into input field `slot` shows in: those of the field's first
-// cell, where ReadFieldSpec places it. An empty cell (a number field leaves no marks) gives
+// cell, where ReadPlacedField places it. An empty cell (a number field leaves no marks) gives
 // light grey on black, the colours of a cleared screen, so the typing shows. Empty for a
 // record the I command did not write or off the grid; such a field is written without colours
 // of its own.

@@ -106,7 +106,7 @@ ExpectedScreen ExpectedWhileReading(const Design& d, bool colours) {
   for (std::size_t i = 0; i < kTeletypeText.size(); ++i)
     put(kTeletypeCol + static_cast<int>(i), kTeletypeRow,
         {static_cast<std::uint8_t>(kTeletypeText[i]), 14, 0, true});
-  for (const FieldSpec& field : DesignFields(d))
+  for (const PlacedField& field : DesignFields(d))
     for (int col = field.col; col < field.col + field.length; ++col)
       put(col, field.row, {' ', -1, d.BackGrid.Get(field.col, field.row) & 7, false});
   return expected;

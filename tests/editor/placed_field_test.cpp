@@ -1,4 +1,4 @@
-#include "editor/field_spec.h"
+#include "editor/placed_field.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace velm {
 namespace {
 
 // The fields the I command builds read back as they were made.
-TEST(FieldSpec, FieldsReadBackAsTheICommandBuildsThem) {
+TEST(PlacedField, FieldsReadBackAsTheICommandBuildsThem) {
   const struct {
     FieldType type;
     int col, row, length;
@@ -22,21 +22,21 @@ TEST(FieldSpec, FieldsReadBackAsTheICommandBuildsThem) {
       {FieldType::String, 1, 1, 200, "a_very_long_variable_name_that_the_snippets_shorten", 80},
   };
   for (const auto& c : cases) {
-    const auto spec = ReadFieldSpec(BuildInputField(c.type, c.col, c.row, c.name, c.length));
-    ASSERT_TRUE(spec) << c.name;
-    EXPECT_EQ(spec->type, c.type);
-    EXPECT_EQ(spec->col, c.col);
-    EXPECT_EQ(spec->row, c.row);
-    EXPECT_EQ(spec->length, c.expected_length);
-    EXPECT_EQ(spec->stated_length, c.type == FieldType::String ? c.length : 0);
-    EXPECT_EQ(std::string(c.name).rfind(spec->name, 0), 0u) << spec->name;
+    const auto placed = ReadPlacedField(BuildInputField(c.type, c.col, c.row, c.name, c.length));
+    ASSERT_TRUE(placed) << c.name;
+    EXPECT_EQ(placed->type, c.type);
+    EXPECT_EQ(placed->col, c.col);
+    EXPECT_EQ(placed->row, c.row);
+    EXPECT_EQ(placed->length, c.expected_length);
+    EXPECT_EQ(placed->stated_length, c.type == FieldType::String ? c.length : 0);
+    EXPECT_EQ(std::string(c.name).rfind(placed->name, 0), 0u) << placed->name;
   }
-  EXPECT_FALSE(ReadFieldSpec({"writeln('hand made');", "", "", ""}));
-  EXPECT_FALSE(ReadFieldSpec({"GetIntVal(integervar,90,5);", "", "", ""})) << "off the grid";
-  EXPECT_FALSE(ReadFieldSpec({"GetIntVal(integervar,9);", "", "", ""}));
+  EXPECT_FALSE(ReadPlacedField({"writeln('hand made');", "", "", ""}));
+  EXPECT_FALSE(ReadPlacedField({"GetIntVal(integervar,90,5);", "", "", ""})) << "off the grid";
+  EXPECT_FALSE(ReadPlacedField({"GetIntVal(integervar,9);", "", "", ""}));
 }
 
-TEST(FieldSpec, EveryFieldGetsOneIdentifierForEveryWriter) {
+TEST(PlacedField, EveryFieldGetsOneIdentifierForEveryWriter) {
   Design d;
   const char* names[] = {"name", "name", "2nd", "first name", "int", "caf\x82", ""};
   for (const char* name : names) {
@@ -45,7 +45,7 @@ TEST(FieldSpec, EveryFieldGetsOneIdentifierForEveryWriter) {
   }
   d.InputFields.Set(++d.InputFieldCount, {"not a field", "", "", ""});
   std::vector<std::string> identifiers;
-  for (const FieldSpec& f : DesignFields(d)) identifiers.push_back(f.identifier);
+  for (const PlacedField& f : DesignFields(d)) identifiers.push_back(f.identifier);
   EXPECT_EQ(identifiers, (std::vector<std::string>{"name", "name_2", "_2nd", "first_name", "int_", "caf_",
                                                    "Stringvar"}));
 }

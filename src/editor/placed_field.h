@@ -15,8 +15,8 @@ enum class FieldType { Integer, Real, String };
 // "integer", "real", "string": the type as the programs that draw their own fields name it.
 std::string_view FieldTypeName(FieldType type);
 
-struct FieldSpec {
-  int slot = 0;  // its slot in the design's table (DesignFields; 0 from ReadFieldSpec)
+struct PlacedField {
+  int slot = 0;  // its slot in the design's table (DesignFields; 0 from ReadPlacedField)
   FieldType type = FieldType::String;
   int col = 1, row = 1;  // the field's first cell
   // The cells it takes: a String field's length, 8 for a number, cut to what its row holds
@@ -34,7 +34,7 @@ inline constexpr int kNumberFieldColumns = 8;
 // The field as its Pascal and dBASE snippets describe it; nothing for snippets the I command
 // did not write (a hand-written design file) or a place off the grid. The identifier is left
 // empty.
-std::optional<FieldSpec> ReadFieldSpec(const InputField& field);
+std::optional<PlacedField> ReadPlacedField(const InputField& field);
 
 // Every readable field of the design, in its order (slots 1 to InputFieldCount), each with an
 // identifier: the name with every character that cannot stand in a C, Python or HTML name
@@ -42,6 +42,6 @@ std::optional<FieldSpec> ReadFieldSpec(const InputField& field);
 // those languages or the generated programs keep for themselves (the C program's headers
 // too: OK, EOF, KEY_UP, A_BOLD ..., and _X), and "_2", "_3" ... after a
 // name an earlier field has. So every writer names a field alike.
-std::vector<FieldSpec> DesignFields(const Design& design);
+std::vector<PlacedField> DesignFields(const Design& design);
 
 }  // namespace velm

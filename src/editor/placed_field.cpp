@@ -1,4 +1,4 @@
-#include "editor/field_spec.h"
+#include "editor/placed_field.h"
 
 #include <algorithm>
 #include <array>
@@ -99,7 +99,7 @@ std::string_view FieldTypeName(FieldType type) {
   return "string";
 }
 
-std::optional<FieldSpec> ReadFieldSpec(const InputField& field) {
+std::optional<PlacedField> ReadPlacedField(const InputField& field) {
   struct Form {
     std::string_view head;
     FieldType type;
@@ -113,33 +113,33 @@ std::optional<FieldSpec> ReadFieldSpec(const InputField& field) {
     if (!pascal.starts_with(form.head)) continue;
     const auto numbers = Numbers(pascal.substr(form.head.size()));
     if (!numbers || numbers->size() != form.numbers) return std::nullopt;
-    FieldSpec spec;
-    spec.type = form.type;
-    spec.col = (*numbers)[form.numbers - 2];
-    spec.row = (*numbers)[form.numbers - 1];
-    if (!CellGrid::Contains(spec.col, spec.row)) return std::nullopt;
-    if (form.type == FieldType::String) spec.stated_length = (*numbers)[0];
+    PlacedField placed;
+    placed.type = form.type;
+    placed.col = (*numbers)[form.numbers - 2];
+    placed.row = (*numbers)[form.numbers - 1];
+    if (!CellGrid::Contains(placed.col, placed.row)) return std::nullopt;
+    if (form.type == FieldType::String) placed.stated_length = (*numbers)[0];
     const int wanted = form.type == FieldType::String ? (*numbers)[0] : kNumberFieldColumns;
-    spec.length = std::clamp(wanted, 1, kGridColumns - spec.col + 1);
-    spec.name = DbaseName(field.DbaseSnippet);
-    return spec;
+    placed.length = std::clamp(wanted, 1, kGridColumns - placed.col + 1);
+    placed.name = DbaseName(field.DbaseSnippet);
+    return placed;
   }
   return std::nullopt;
 }
 
-std::vector<FieldSpec> DesignFields(const Design& design) {
-  std::vector<FieldSpec> fields;
+std::vector<PlacedField> DesignFields(const Design& design) {
+  std::vector<PlacedField> fields;
   std::set<std::string> taken;
   const int count = std::clamp<int>(design.InputFieldCount, 0, kTableSlots);
   for (int slot = 1; slot <= count; ++slot) {
-    std::optional<FieldSpec> spec = ReadFieldSpec(design.InputFields.Get(slot));
-    if (!spec) continue;
-    spec->slot = slot;
-    const std::string base = IdentifierOf(spec->name);
-    spec->identifier = base;
-    for (int n = 2; taken.count(spec->identifier) != 0; ++n) spec->identifier = base + "_" + std::to_string(n);
-    taken.insert(spec->identifier);
-    fields.push_back(std::move(*spec));
+    std::optional<PlacedField> placed = ReadPlacedField(design.InputFields.Get(slot));
+    if (!placed) continue;
+    placed->slot = slot;
+    const std::string base = IdentifierOf(placed->name);
+    placed->identifier = base;
+    for (int n = 2; taken.count(placed->identifier) != 0; ++n) placed->identifier = base + "_" + std::to_string(n);
+    taken.insert(placed->identifier);
+    fields.push_back(std::move(*placed));
   }
   return fields;
 }
