@@ -27,6 +27,7 @@
 #include "writers/ansi_utf8.h"
 #include "writers/picture.h"
 #include "writers/writer_table.h"
+#include "writers/writer_test_support.h"
 
 namespace velm {
 namespace {
@@ -742,18 +743,10 @@ TEST_F(ExportPaneTest, AnsiUtf8ShowsTheGlyphsOfTheBytesTheAnsiFileBlanks) {
   Design design;
   ResetDesign(design);
   design.Used = UsedArea{1, 80, 1, 24};
-  const auto put = [&](int col, int row, std::string_view text, std::uint8_t fore, std::uint8_t back) {
-    for (const char c : text) {
-      design.CharGrid.Set(col, row, static_cast<std::uint8_t>(c));
-      design.ForeGrid.Set(col, row, fore);
-      design.BackGrid.Set(col, row, back);
-      ++col;
-    }
-  };
-  put(3, 2, "\x1B Back  Next \x1A", 15, 1);
-  put(3, 4, "\x07\x08\x09\x0A\x0D\x1A\x1B", 14, 0);
-  put(75, 4, "\x1B\x1A\x1B\x1A\x0D\x0A", 10, 4);  // to column 80: no line break either
-  for (int row = 6; row <= 24; ++row) put(1, row, std::string(80, static_cast<char>(7 + row % 7)), 7, 0);
+  test::PutText(design, 3, 2, "\x1B Back  Next \x1A", 15, 1);
+  test::PutText(design, 3, 4, "\x07\x08\x09\x0A\x0D\x1A\x1B", 14, 0);
+  test::PutText(design, 75, 4, "\x1B\x1A\x1B\x1A\x0D\x0A", 10, 4);  // to column 80: no line break either
+  for (int row = 6; row <= 24; ++row) test::PutText(design, 1, row, std::string(80, static_cast<char>(7 + row % 7)), 7, 0);
   TempFolder folder("velm-export");
   std::ofstream(folder.path() + "/CONTROLS.VSD", std::ios::binary) << DesignFileBytes(design);
   ExpectCatShowsTheEditorsCells(folder, "CONTROLS");

@@ -12,6 +12,7 @@
 #include "support/headless_session.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
+#include "writers/writer_test_support.h"
 
 namespace velm {
 namespace {
@@ -200,24 +201,16 @@ TEST_F(AnsiImport, CharactersWithoutAGlyphAreCountedOnTheMessageLine) {
 TEST_F(AnsiImport, AnAnsiUtf8FileLoadsBackCellForCell) {
   Design design;
   ResetDesign(design);
-  const auto put = [&](int col, int row, std::string_view text, std::uint8_t fore, std::uint8_t back) {
-    for (const char c : text) {
-      design.CharGrid.Set(col, row, static_cast<std::uint8_t>(c));
-      design.ForeGrid.Set(col, row, fore);
-      design.BackGrid.Set(col, row, back);
-      ++col;
-    }
-  };
-  put(1, 1, "\xC9" + std::string(78, '\xCD') + "\xBB", 14, 1);
+  test::PutText(design, 1, 1, "\xC9" + std::string(78, '\xCD') + "\xBB", 14, 1);
   for (int row = 2; row <= 23; ++row) {
-    put(1, row, "\xBA", 14, 1);
-    put(80, row, "\xBA", 14, 1);
+    test::PutText(design, 1, row, "\xBA", 14, 1);
+    test::PutText(design, 80, row, "\xBA", 14, 1);
   }
-  put(1, 24, "\xC8" + std::string(78, '\xCD') + "\xBC", 14, 1);
-  put(3, 3, "\x1B Back  Next \x1A", 15, 4);
-  put(3, 5, "\x07\x08\x09\x0A\x0D\x1A\x1B \x01\x0C\x7F \xB0\xB1\xB2\xDB \x82t\x82", 10, 0);
+  test::PutText(design, 1, 24, "\xC8" + std::string(78, '\xCD') + "\xBC", 14, 1);
+  test::PutText(design, 3, 3, "\x1B Back  Next \x1A", 15, 4);
+  test::PutText(design, 3, 5, "\x07\x08\x09\x0A\x0D\x1A\x1B \x01\x0C\x7F \xB0\xB1\xB2\xDB \x82t\x82", 10, 0);
   for (int code = 1; code < 256; ++code)
-    put(2 + (code - 1) % 78, 8 + (code - 1) / 78, std::string(1, static_cast<char>(code)), 7, 0);
+    test::PutText(design, 2 + (code - 1) % 78, 8 + (code - 1) / 78, std::string(1, static_cast<char>(code)), 7, 0);
   WriteFile("ROUND.ANS", BuildAnsiUtf8File(design, true).bytes);
   Load("ROUND.ANS");
   int differences = 0;
