@@ -74,6 +74,14 @@ bool IsKept(std::string_view identifier) {
 }
 
 std::string IdentifierOf(std::string_view name) {
+  std::string identifier = IdentifierFrom(name);
+  if (IsKept(identifier)) identifier.push_back('_');
+  return identifier;
+}
+
+}  // namespace
+
+std::string IdentifierFrom(std::string_view name) {
   std::string identifier;
   for (const char c : name) {
     const auto u = static_cast<unsigned char>(c);
@@ -81,11 +89,8 @@ std::string IdentifierOf(std::string_view name) {
   }
   if (identifier.empty() || std::isdigit(static_cast<unsigned char>(identifier.front())))
     identifier.insert(identifier.begin(), '_');
-  if (IsKept(identifier)) identifier.push_back('_');
   return identifier;
 }
-
-}  // namespace
 
 std::string_view FieldTypeName(FieldType type) {
   switch (type) {

@@ -36,6 +36,10 @@ inline constexpr int kNumberFieldColumns = 8;
 // empty.
 std::optional<PlacedField> ReadPlacedField(const InputField& field);
 
+// The name with every character that cannot stand in a C, Python or HTML name made "_", and
+// a "_" before a leading digit (or for an empty name): MY-DEMO gives MY_DEMO, 2nd _2nd.
+std::string IdentifierFrom(std::string_view name);
+
 // Every readable field of the design, in its order (slots 1 to InputFieldCount), each with an
 // identifier: the name with every character that cannot stand in a C, Python or HTML name
 // made "_", a "_" before a leading digit (or for an empty name), a "_" after a word one of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/placed_field.h"
 #include "platform/cp437.h"
 #include "platform/screen_memory.h"
 
@@ -63,17 +64,9 @@ std::vector<TeletypeRun> DesignTeletypeRuns(const Design& design) {
 }
 
 std::string CursesProgramIdentifier(std::string_view program_name) {
-  std::string identifier;
-  for (const char c : program_name) {
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    const bool digit = c >= '0' && c <= '9';
-    if (c >= 'A' && c <= 'Z')
-      identifier.push_back(static_cast<char>(c - 'A' + 'a'));
-    else
-      identifier.push_back(letter || digit ? c : '_');
-  }
-  if (identifier.empty() || (identifier.front() >= '0' && identifier.front() <= '9'))
-    identifier.insert(identifier.begin(), '_');
+  std::string identifier = IdentifierFrom(program_name);
+  for (char& c : identifier)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return identifier;
 }
 
