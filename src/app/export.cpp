@@ -103,7 +103,7 @@ std::optional<Design> DesignFromFile(const std::string& path, std::string& error
   }
   const std::optional<std::string> bytes = ReadDesignBytes(path, error);
   if (!bytes) return std::nullopt;
-  if (IsAnsiScreenPath(path)) return AnsiScreenDesign(*bytes).design;
+  if (IsAnsiScreenPath(path)) return AnsiScreenDesign(*bytes);
   if (IsTextPath(path)) return AsciiTextDesign(ReadAsciiText(*bytes));
   DesignFileRead read = ReadDesignFile(*bytes);
   if (!read.ok) {

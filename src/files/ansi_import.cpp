@@ -69,10 +69,10 @@ void ImportAnsiScreen(Editor& ed, std::string_view name) {
   ReportMissingGlyphs(ed, DrawAndCapture(ed, *bytes));
 }
 
-ImportedScreen AnsiScreenDesign(std::string_view bytes) {
+Design AnsiScreenDesign(std::string_view bytes) {
   OffScreenEditor off_screen;
-  const std::size_t missing = DrawAndCapture(off_screen.ed, bytes);
-  return {off_screen.ed.design, missing};
+  DrawAndCapture(off_screen.ed, bytes);
+  return off_screen.ed.design;
 }
 
 }  // namespace velm

@@ -1,7 +1,6 @@
 #pragma once
 // The ANSI screen import: an ANSI screen file shown through the ANSI interpreter and every cell
 // of the screen then captured into the design, ready to edit and to save in any format.
-#include <cstddef>
 #include <string_view>
 
 #include "editor/editor.h"
@@ -19,11 +18,7 @@ namespace velm {
 void ImportAnsiScreen(Editor& ed, std::string_view name);
 
 // What that import gives for these bytes on a fresh editor, shown nowhere (the export of an
-// ANSI file), with the count of UTF-8 characters code page 437 lacks.
-struct ImportedScreen {
-  Design design;
-  std::size_t missing = 0;
-};
-ImportedScreen AnsiScreenDesign(std::string_view bytes);
+// ANSI file).
+Design AnsiScreenDesign(std::string_view bytes);
 
 }  // namespace velm

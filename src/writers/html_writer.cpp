@@ -22,11 +22,7 @@ std::string CssColour(std::size_t colour) {
   return text;
 }
 
-using CellLook = ShownColours;
-
-CellLook LookOf(int fore, int back) { return ShowColours(fore, back); }
-
-std::string ClassOf(const CellLook& look) {
+std::string ClassOf(const ShownColours& look) {
   return "f" + std::to_string(look.fore) + " b" + std::to_string(look.back) + (look.blink ? " k" : "");
 }
 
@@ -83,7 +79,7 @@ const PlacedField* FieldAt(const std::vector<PlacedField>& fields, int col, int 
 // its first cell's, light grey on black for an empty one).
 std::string InputFor(const Design& d, const PlacedField& f) {
   const std::optional<ProgramColours> colours = InputFieldColours(d, f.slot);
-  const CellLook look = colours ? LookOf(colours->text, colours->back) : LookOf(7, 0);
+  const ShownColours look = colours ? ShowColours(colours->text, colours->back) : ShowColours(7, 0);
   std::string input = "<input class=\"" + ClassOf(look) + "\" name=\"" + f.identifier +
                       "\" id=\"" + f.identifier + "\" style=\"width:" + std::to_string(f.length) +
                       "ch\" size=\"" + std::to_string(f.length) + "\" maxlength=\"" +
@@ -111,9 +107,9 @@ std::string InputFor(const Design& d, const PlacedField& f) {
 std::string RowHtml(const Design& d, const std::vector<PlacedField>& fields, int row) {
   std::string out = "<div class=\"row\">";
   bool in_span = false;  // a span is open, in the look `open`
-  CellLook open = LookOf(7, 0);
+  ShownColours open = ShowColours(7, 0);
   for (int col = 1; col <= kGridColumns; ++col) {
-    const CellLook look = LookOf(d.ForeGrid.Get(col, row), d.BackGrid.Get(col, row));
+    const ShownColours look = ShowColours(d.ForeGrid.Get(col, row), d.BackGrid.Get(col, row));
     if (const PlacedField* field = FieldAt(fields, col, row)) {
       if (in_span) out += "</span>";
       in_span = false;
@@ -224,7 +220,7 @@ GeneratedFile BuildHtmlPage(const Design& d, std::string_view program_name) {
     // Typed in the line's own text colour on black, as the editor plays it back.
     out += "  [" + std::to_string(t.Col) + ", " + std::to_string(t.Row) + ", " +
            std::to_string(t.Frequency) + ", " + std::to_string(std::max<int>(t.DelayFactor, 0)) + ", \"" +
-           ClassOf(LookOf(t.Fore, 0)) + "\", " + ScriptString(t.Text) + "],\n";
+           ClassOf(ShowColours(t.Fore, 0)) + "\", " + ScriptString(t.Text) + "],\n";
   }
   out += "];\n</script>\n";
   out += kScript;
